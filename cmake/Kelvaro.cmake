@@ -1,0 +1,37 @@
+# One static library per src/ folder. Sources are collected from the folder so that adding a
+# file needs no edit here; main.cpp files belong to programs, not to the library.
+function(kelvaro_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT _src)
+    # Folder whose subsystem is not built yet: an empty interface keeps the dependency chain intact.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# Every tests/<folder>/tst_*.cpp is one Qt Test program run by CTest on the offscreen platform.
+function(kelvaro_tests folder)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
+  file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_helper*.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/common/*.cpp)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    set(_target ${folder}_${_n})
+    add_executable(${_target} ${_t} ${_helpers})
+    target_link_libraries(${_target} PRIVATE kelvaro_all Qt6::Test)
+    target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${_target} PRIVATE
+      KELVARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVARO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+    set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${folder}/${_n} COMMAND ${_target})
+    set_tests_properties(${folder}/${_n} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
+  endforeach()
+endfunction()

@@ -1,0 +1,55 @@
+#include "admincommand.h"
+
+TAdminArgs::TAdminArgs(const QStringList &args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a.startsWith(QLatin1String("--"))) {
+            const int eq = a.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                FOptions.append({a.mid(2, eq - 2), a.mid(eq + 1)});
+            } else if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
+                FOptions.append({a.mid(2), args[i + 1]});
+                ++i;
+            } else {
+                FOptions.append({a.mid(2), QString()});
+            }
+        } else {
+            FPositional << a;
+        }
+    }
+}
+
+QString TAdminArgs::Value(const QString &name, const QString &fallback) const
+{
+    for (const auto &o : FOptions)
+        if (o.first == name)
+            return o.second;
+    return fallback;
+}
+
+QStringList TAdminArgs::Values(const QString &name) const
+{
+    QStringList r;
+    for (const auto &o : FOptions)
+        if (o.first == name)
+            r << o.second;
+    return r;
+}
+
+bool TAdminArgs::Flag(const QString &name) const
+{
+    for (const auto &o : FOptions)
+        if (o.first == name)
+            return true;
+    return false;
+}
+
+QStringList TAdminArgs::Unknown(const QStringList &known) const
+{
+    QStringList r;
+    for (const auto &o : FOptions)
+        if (!known.contains(o.first))
+            r << o.first;
+    return r;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// kelvaro-admin: one function per sub-command. Each takes the arguments after its name and
+// returns the process exit code; output goes to stdout, errors to stderr.
+#include <QStringList>
+#include <QTextStream>
+
+struct TAdminContext {
+    QStringList Args;
+    QTextStream &Out;
+    QTextStream &Err;
+};
+
+using TAdminCommandFn = int (*)(TAdminContext &ctx);
+
+struct TAdminCommand {
+    const char *Name;
+    const char *Usage;
+    TAdminCommandFn Run;
+};
+
+// Small argument helpers shared by the commands.
+class TAdminArgs {
+public:
+    explicit TAdminArgs(const QStringList &args);
+    // Value of "--name VALUE" (or "--name=VALUE"); fallback when absent.
+    QString Value(const QString &name, const QString &fallback = {}) const;
+    QStringList Values(const QString &name) const;
+    bool Flag(const QString &name) const;
+    // Arguments that are neither options nor their values.
+    QStringList Positional() const { return FPositional; }
+    // Options not in the given list (for "unknown option" errors).
+    QStringList Unknown(const QStringList &known) const;
+
+private:
+    QList<QPair<QString, QString>> FOptions;
+    QStringList FPositional;
+};
+
+int AdminSql(TAdminContext &ctx);

@@ -1,0 +1,189 @@
+#include "query.h"
+#include "connector.h"
+#include "errors.h"
+#include "serverobjects.h"
+#include "sqldialect.h"
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+TSqlEngine EngineOf(const QSqlDatabase &db)
+{
+    const QString d = db.driverName();
+    if (d == QLatin1String("QSQLITE"))
+        return TSqlEngine::seSQLite;
+    if (d == QLatin1String("QPSQL"))
+        return TSqlEngine::sePostgres;
+    return TSqlEngine::seSqlServer;
+}
+
+QVariant SqlBindValue(const QVariant &value, TSqlEngine engine)
+{
+    if (value.isNull())
+        return value;
+    if (engine == TSqlEngine::seSQLite) {
+        // One text form for every date on the embedded database, so comparisons and ordering hold.
+        switch (value.typeId()) {
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::Bool:
+            return value.toBool() ? 1 : 0;
+        default:
+            break;
+        }
+    }
+    return value;
+}
+
+TQuery::TQuery() = default;
+
+TQuery::TQuery(const QSqlDatabase &db) : FUseShared(false), FDb(db) {}
+
+TQuery::TQuery(const QString &sql) : FSQL(sql) {}
+
+QSqlDatabase TQuery::Database() const
+{
+    return FUseShared ? Connector().Database() : FDb;
+}
+
+TSqlEngine TQuery::Engine() const { return EngineOf(Database()); }
+
+void TQuery::SetSQL(const QString &sql)
+{
+    Close();
+    FSQL = sql;
+}
+
+TQuery &TQuery::Param(const QString &name, const QVariant &value)
+{
+    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    FParams.insert(key.toLower(), value);
+    return *this;
+}
+
+void TQuery::ClearParams() { FParams.clear(); }
+
+void TQuery::Close()
+{
+    FActive = false;
+    FFields.clear();
+    FRows.clear();
+    FRow = 0;
+}
+
+int TQuery::FieldIndex(const QString &name) const
+{
+    // The first column of that name wins, as in the original data layer.
+    for (int i = 0; i < FFields.size(); ++i)
+        if (FFields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TQuery::FieldByName(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("Поле \"%1\" не знайдено").arg(name), {}, FSQL);
+    return Field(i);
+}
+
+QVariant TQuery::Field(int column) const
+{
+    if (Eof())
+        throw EDatabaseError(QStringLiteral("Немає поточного запису"), {}, FSQL);
+    return FRows[FRow].at(column);
+}
+
+QVariant TQuery::BoundValue(const QString &name) const
+{
+    auto it = FParams.constFind(name.toLower());
+    if (it == FParams.constEnd())
+        throw EDatabaseError(QStringLiteral("Параметр :%1 не задано").arg(name), {}, FSQL);
+    return it.value();
+}
+
+void TQuery::Open() { Run(true); }
+
+int TQuery::ExecSQL()
+{
+    Run(false);
+    return FRowsAffected;
+}
+
+void TQuery::Run(bool wantRows)
+{
+    Close();
+    QSqlDatabase db = Database();
+    if (!db.isValid() || !db.isOpen())
+        throw EDatabaseError(QStringLiteral("Немає з'єднання з базою даних"), {}, FSQL);
+    const TSqlEngine engine = EngineOf(db);
+    const auto tr = TSqlDialect::Translate(FSQL, engine);
+    FRowsAffected = 0;
+
+    if (tr->Kind == TSqlTranslation::tkProcedure) {
+        auto proc = TServerObjects::FindProcedure(tr->Procedure);
+        if (!proc)
+            throw EDatabaseError(QStringLiteral("Процедуру %1 не знайдено").arg(tr->Procedure), {}, FSQL);
+        QVariantList args;
+        for (const QString &a : tr->Arguments) {
+            if (a.startsWith(QLatin1Char(':')))
+                args << BoundValue(a.mid(1));
+            else if (a.startsWith(QLatin1Char('\'')))
+                args << QString(a.mid(1, a.size() - 2)).replace(QStringLiteral("''"), QStringLiteral("'"));
+            else if (a.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                args << QVariant();
+            else
+                args << QVariant(a).toDouble();
+        }
+        proc(db, args);
+        FActive = true;
+        return;
+    }
+
+    // A batch runs in one transaction unless the caller already holds one.
+    const bool batch = tr->Statements.size() > 1;
+    const bool ownTransaction = batch && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    try {
+        for (int s = 0; s < tr->Statements.size(); ++s) {
+            const QString &text = tr->Statements[s];
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(text))
+                throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), text);
+            for (const QString &name : TSqlDialect::ParameterNames(text))
+                q.bindValue(QLatin1Char(':') + name, SqlBindValue(BoundValue(name), engine));
+            if (!q.exec())
+                throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), text);
+            const bool last = s == tr->Statements.size() - 1;
+            if (q.isSelect()) {
+                if (last && wantRows) {
+                    const QSqlRecord rec = q.record();
+                    for (int i = 0; i < rec.count(); ++i)
+                        FFields << rec.fieldName(i);
+                    while (q.next()) {
+                        QVector<QVariant> row(rec.count());
+                        for (int i = 0; i < rec.count(); ++i)
+                            row[i] = q.value(i);
+                        FRows.push_back(std::move(row));
+                    }
+                }
+            } else {
+                FRowsAffected += q.numRowsAffected() > 0 ? q.numRowsAffected() : 0;
+            }
+        }
+        if (ownTransaction && !db.commit())
+            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode(), FSQL);
+    } catch (...) {
+        if (ownTransaction)
+            db.rollback();
+        throw;
+    }
+    FRow = 0;
+    FActive = true;
+}

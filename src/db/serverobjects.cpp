@@ -1,0 +1,63 @@
+#include "serverobjects.h"
+#include "errors.h"
+#include <QMap>
+#include <QMutex>
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace {
+QMutex &Lock()
+{
+    static QMutex m;
+    return m;
+}
+QMap<QString, TServerObjects::TProcedure> &Procedures()
+{
+    static QMap<QString, TServerObjects::TProcedure> p;
+    return p;
+}
+QList<QPair<QString, TServerObjects::TSqliteInstaller>> &Installers()
+{
+    static QList<QPair<QString, TServerObjects::TSqliteInstaller>> i;
+    return i;
+}
+} // namespace
+
+void TServerObjects::RegisterProcedure(const QString &name, TProcedure proc)
+{
+    QMutexLocker g(&Lock());
+    Procedures().insert(name.toLower(), std::move(proc));
+}
+
+TServerObjects::TProcedure TServerObjects::FindProcedure(const QString &name)
+{
+    QMutexLocker g(&Lock());
+    return Procedures().value(name.toLower());
+}
+
+void TServerObjects::AddSqliteInstaller(const QString &name, TSqliteInstaller installer)
+{
+    QMutexLocker g(&Lock());
+    auto &list = Installers();
+    for (auto &p : list)
+        if (p.first == name) { p.second = std::move(installer); return; }
+    list.append({name, std::move(installer)});
+}
+
+void TServerObjects::InstallSqlite(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw EDatabaseError(QStringLiteral("Не вдалося отримати дескриптор вбудованої бази даних"));
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(v.data());
+    if (!handle)
+        throw EDatabaseError(QStringLiteral("Вбудована база даних не відкрита"));
+    QList<QPair<QString, TSqliteInstaller>> copy;
+    {
+        QMutexLocker g(&Lock());
+        copy = Installers();
+    }
+    for (const auto &p : copy)
+        p.second(handle);
+}
