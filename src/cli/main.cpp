@@ -1,33 +1,17 @@
-#include "admincommand.h"
+#include "db/admincommand.h"
 #include <QCoreApplication>
-#include <cstdio>
 
-namespace {
-const TAdminCommand Commands[] = {
-    {"sql", "sql --db FILE [--param NAME=VALUE]... \"STATEMENT\"", AdminSql},
-};
-
-int Usage(QTextStream &err)
-{
-    err << "kelvaro-admin: адміністрування бази даних Кельваро\n\nКоманди:\n";
-    for (const auto &c : Commands)
-        err << "  kelvaro-admin " << c.Usage << "\n";
-    err.flush();
-    return 2;
-}
-} // namespace
-
+// kelvaro-admin: every sub-command is registered by the module that owns it.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return Usage(err);
-    const QString name = args.takeFirst();
-    for (const auto &c : Commands) {
-        if (name == QLatin1String(c.Name)) {
+    const QList<TAdminCommand> commands = TAdminCommands::All();
+    const QString name = args.isEmpty() ? QString() : args.takeFirst();
+    for (const auto &c : commands) {
+        if (name == c.Name) {
             TAdminContext ctx{args, out, err};
             const int rc = c.Run(ctx);
             out.flush();
@@ -35,6 +19,10 @@ int main(int argc, char *argv[])
             return rc;
         }
     }
-    err << "Невідома команда: " << name << "\n";
-    return Usage(err);
+    if (!name.isEmpty() && name != QLatin1String("help") && name != QLatin1String("--help"))
+        err << "Невідома команда: " << name << "\n";
+    err << "kelvaro-admin: адміністрування бази даних Кельваро\n\nКоманди:\n";
+    for (const auto &c : commands)
+        err << "  kelvaro-admin " << c.Usage << "\n";
+    return name.isEmpty() || name == QLatin1String("help") || name == QLatin1String("--help") ? 0 : 2;
 }

@@ -1,11 +1,12 @@
 #include "admincommand.h"
-#include "db/connector.h"
-#include "db/errors.h"
-#include "db/query.h"
+#include "connector.h"
+#include "errors.h"
+#include "query.h"
 #include <QFileInfo>
 
 // Runs one canonical statement through the dialect on an embedded database and prints the rows
 // tab-separated (NULL as an empty field).
+namespace {
 int AdminSql(TAdminContext &ctx)
 {
     TAdminArgs a(ctx.Args);
@@ -51,3 +52,7 @@ int AdminSql(TAdminContext &ctx)
         return 1;
     }
 }
+
+const bool registered = TAdminCommands::Register(
+    {QStringLiteral("sql"), QStringLiteral("sql --db FILE [--param NAME=VALUE]... \"STATEMENT\""), AdminSql});
+} // namespace

@@ -1,4 +1,26 @@
 #include "admincommand.h"
+#include <QMutex>
+
+namespace {
+QList<TAdminCommand> &Registry()
+{
+    static QList<TAdminCommand> list;
+    return list;
+}
+} // namespace
+
+bool TAdminCommands::Register(const TAdminCommand &command)
+{
+    Registry().append(command);
+    return true;
+}
+
+QList<TAdminCommand> TAdminCommands::All()
+{
+    QList<TAdminCommand> list = Registry();
+    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.Name < b.Name; });
+    return list;
+}
 
 TAdminArgs::TAdminArgs(const QStringList &args)
 {

@@ -13,9 +13,17 @@ struct TAdminContext {
 using TAdminCommandFn = int (*)(TAdminContext &ctx);
 
 struct TAdminCommand {
-    const char *Name;
-    const char *Usage;
-    TAdminCommandFn Run;
+    QString Name;
+    QString Usage;
+    TAdminCommandFn Run = nullptr;
+};
+
+// Sub-commands register themselves from their own module:
+//   static const bool registered = TAdminCommands::Register({"init", "init --db FILE", AdminInit});
+class TAdminCommands {
+public:
+    static bool Register(const TAdminCommand &command);
+    static QList<TAdminCommand> All();
 };
 
 // Small argument helpers shared by the commands.
@@ -35,5 +43,3 @@ private:
     QList<QPair<QString, QString>> FOptions;
     QStringList FPositional;
 };
-
-int AdminSql(TAdminContext &ctx);
