@@ -1,0 +1,135 @@
+#include "db/connector.h"
+#include "db/coredb.h"
+#include "db/errors.h"
+#include "db/mandatory.h"
+#include "db/serverinfo.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+class TCountingDictionary : public TCoreDictionary {
+public:
+    int Loads = 0;
+    bool Load() override
+    {
+        ++Loads;
+        FIsDataLoaded = true;
+        return true;
+    }
+    void Forget() { FIsDataLoaded = false; }
+};
+} // namespace
+
+// Record base, server date, teaching years and the mandatory-field check.
+class TestRecordBase : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+
+private slots:
+    void initTestCase()
+    {
+        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("r.db")));
+        TQuery q;
+        q.SetSQL(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT)"));
+        q.ExecSQL();
+    }
+    void cleanupTestCase() { Connector().Close(); }
+
+    void lastIdentity()
+    {
+        TCoreDB base;
+        // Nothing inserted yet on this connection: the server gives no identity, read as 0.
+        QCOMPARE(base.GetLastIdentity(), 0);
+        TQuery q;
+        q.SetSQL(QStringLiteral("INSERT INTO T (ID, Name) VALUES (41, 'a')"));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("INSERT INTO T (Name) VALUES ('b')"));
+        q.ExecSQL();
+        QCOMPARE(base.GetLastIdentity(), 42);
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<int>("listSize");
+        QTest::newRow("31 August") << QDate(2018, 8, 31) << "2017-2018" << 10;
+        QTest::newRow("1 September") << QDate(2018, 9, 1) << "2018-2019" << 11;
+        QTest::newRow("first year") << QDate(2009, 3, 15) << "2008-2009" << 1;
+        QTest::newRow("new year's eve") << QDate(2020, 12, 31) << "2020-2021" << 13;
+    }
+    void periods()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, period);
+        QFETCH(int, listSize);
+        QCOMPARE(TPeriodGenerator::PeriodFor(date), period);
+        const QStringList list = TPeriodGenerator::PeriodListFor(date);
+        QCOMPARE(list.size(), listSize);
+        QCOMPARE(list.first(), QStringLiteral("2008-2009"));
+        QCOMPARE(list.last(), period);
+    }
+
+    void previousPeriod()
+    {
+        QCOMPARE(TPeriodGenerator::PreviousPeriod(QStringLiteral("2017-2018")), QStringLiteral("2016-2017"));
+        QCOMPARE(TPeriodGenerator::PreviousPeriod(QStringLiteral("2017-2019")), QString());
+    }
+
+    void serverDateIsTheServers()
+    {
+        // The embedded server's clock is this machine's: the date read through SQL must be today and
+        // the current period must follow from it.
+        RefreshServerDate();
+        QCOMPARE(GetServerInfo().GetServerDate(), QDate::currentDate());
+        QCOMPARE(GetPeriodGenerator().GetTrainingPeriod(), TPeriodGenerator::PeriodFor(QDate::currentDate()));
+        QStringList list;
+        GetPeriodGenerator().GetPeriodList(list);
+        QCOMPARE(list.last(), TPeriodGenerator::PeriodFor(QDate::currentDate()));
+        QVERIFY(GetServerInfo().GetServerTime().isValid());
+    }
+
+    void nameListLoadsOnce()
+    {
+        TCountingDictionary d;
+        QStringList names;
+        d.GetNameList(names, ftNone, 0, 0);
+        d.GetNameList(names, ftNone, 0, 0);
+        QCOMPARE(d.Loads, 1);
+        d.Forget();
+        d.GetNameList(names, ftNone, 0, 0);
+        QCOMPARE(d.Loads, 2);
+    }
+
+    void mandatoryInDeclarationOrder()
+    {
+        // Declared order decides, not screen order: "Логін" is reported although "Прізвище" sits above it.
+        QWidget form;
+        auto *lastName = new QLineEdit(&form);
+        lastName->setObjectName(QStringLiteral("edtLastName"));
+        auto *pass = new QLineEdit(QStringLiteral("x"), &form);
+        pass->setObjectName(QStringLiteral("edtPassOne"));
+        auto *login = new QLineEdit(&form);
+        login->setObjectName(QStringLiteral("edtLogin"));
+        auto *rank = new QComboBox(&form);
+        rank->setObjectName(QStringLiteral("cboxAcademicRank"));
+        rank->addItem(QStringLiteral("доцент"));
+        const TMandatoryFields fields = {
+            {QStringLiteral("edtPassOne"), {true, false, QStringLiteral("Пароль 1")}},
+            {QStringLiteral("edtLogin"), {true, false, QStringLiteral("Логін")}},
+            {QStringLiteral("edtLastName"), {true, false, QStringLiteral("Прізвище")}},
+            {QStringLiteral("cboxAcademicRank"), {true, false, QStringLiteral("Вчене звання")}},
+        };
+        QCOMPARE(MandatoryFieldsMessage(&form, fields), QStringLiteral("Заповніть обов’язкове поле: Логін"));
+        login->setText(QStringLiteral("ivanenko"));
+        lastName->setText(QStringLiteral("Іваненко"));
+        QCOMPARE(MandatoryFieldsMessage(&form, fields), QString());
+        rank->setCurrentIndex(-1);
+        QCOMPARE(MandatoryFieldsMessage(&form, fields), QStringLiteral("Заповніть обов’язкове поле: Вчене звання"));
+    }
+};
+
+QTEST_MAIN(TestRecordBase)
+#include "tst_recordbase.moc"
