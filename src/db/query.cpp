@@ -9,6 +9,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+
+namespace {
+std::atomic<quint64> executedStatements{0};
+}
+
+quint64 TQuery::ExecutedStatements() { return executedStatements.load(std::memory_order_relaxed); }
+
+void TQuery::NoteExecuted(quint64 count) { executedStatements.fetch_add(count, std::memory_order_relaxed); }
 
 TSqlEngine EngineOf(const QSqlDatabase &db)
 {
@@ -141,6 +150,7 @@ void TQuery::Run(bool wantRows)
             else
                 args << QVariant(a).toDouble();
         }
+        NoteExecuted();
         proc(db, args);
         FActive = true;
         return;
@@ -158,6 +168,7 @@ void TQuery::Run(bool wantRows)
                 throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), text);
             for (const QString &name : TSqlDialect::ParameterNames(text))
                 q.bindValue(QLatin1Char(':') + name, SqlBindValue(BoundValue(name), engine));
+            NoteExecuted();
             if (!q.exec())
                 throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), text);
             const bool last = s == tr->Statements.size() - 1;

@@ -55,6 +55,12 @@ public:
     QSqlDatabase Database() const;
     TSqlEngine Engine() const;
 
+    // Statements executed by the program so far (each statement of a batch, each procedure call),
+    // for measuring how many statements an operation costs. Code that runs prepared statements of its
+    // own reports them with NoteExecuted.
+    static quint64 ExecutedStatements();
+    static void NoteExecuted(quint64 count = 1);
+
 private:
     void Run(bool wantRows);
     QVariant BoundValue(const QString &name) const;
