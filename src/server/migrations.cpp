@@ -1,0 +1,734 @@
+#include "migrations.h"
+#include "db/errors.h"
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+// Conventions of the scripts below:
+// - Keys the server assigns are INTEGER PRIMARY KEY (the row id); keys the client computes are the
+//   same column type, the difference only matters on SQL Server (IDENTITY or not).
+// - Dates are text 'yyyy-MM-dd' / 'yyyy-MM-dd HH:mm:ss', as the query layer binds them.
+// - NUM(col) declares a REAL column that refuses text: a number typed with a decimal comma would
+//   otherwise be stored as text and silently count as 0 in every SUM. INT(col) likewise for integers.
+// - Names get the Ukrainian case-insensitive collation, as the server's default collation compares
+//   them; logins and passwords stay binary (case-sensitive). No index is built on a UKR/UKR_CI
+//   column: their order comes from the collator library and may change with it.
+// - No foreign keys: registration stores -1 for "not chosen" and the dictionaries carry placeholder
+//   rows, so referential checks would depend on seed data.
+namespace {
+
+const char *const Migration1 = R"SQL(
+CREATE TABLE tbl_MainParam (
+  id INTEGER PRIMARY KEY,
+  status_msg TEXT,
+  change_date TEXT,
+  time4 TEXT,
+  poll TEXT,
+  RegTime4 TEXT
+);
+
+CREATE TABLE PERSON (
+  Person_ID INTEGER PRIMARY KEY,
+  Surname TEXT COLLATE UKR_CI,
+  Name TEXT COLLATE UKR_CI,
+  Patronymic TEXT COLLATE UKR_CI,
+  Birth_date TEXT,
+  Address TEXT,
+  Telephon TEXT,
+  Email TEXT,
+  Sex_ID INTEGER,
+  id_DVZ INTEGER,
+  eEmployees1Id INTEGER
+);
+CREATE INDEX IX_PERSON_eEmployees1Id ON PERSON (eEmployees1Id);
+
+CREATE TABLE AUTORIZACIA (
+  Id_aut INTEGER PRIMARY KEY,
+  Login TEXT COLLATE BINARY,
+  Password TEXT COLLATE BINARY,
+  Person_ID INTEGER,
+  Restorat TEXT COLLATE BINARY,
+  Actuality INTEGER DEFAULT 0
+);
+CREATE INDEX IX_AUTORIZACIA_Login ON AUTORIZACIA (Login);
+CREATE INDEX IX_AUTORIZACIA_Person ON AUTORIZACIA (Person_ID);
+
+CREATE TABLE tbl_user (
+  ID INTEGER PRIMARY KEY,
+  Login TEXT COLLATE BINARY,
+  Pass TEXT COLLATE BINARY,
+  Actuality INTEGER DEFAULT 0,
+  permissionID INTEGER
+);
+CREATE INDEX IX_tbl_user_Login ON tbl_user (Login);
+
+CREATE TABLE POSADA (
+  Posada_ID INTEGER PRIMARY KEY,
+  Person_ID INTEGER,
+  Id_DPPU_1 INTEGER,
+  Id_DPPU_2 INTEGER,
+  Id_DPPU_3 INTEGER,
+  Id_DPPU4_2 INTEGER,
+  Id_DPPU4_3 INTEGER,
+  DOSU_1_ID_SP INTEGER,
+  Id_Stavka INTEGER,
+  NUM(Stavka2),
+  Id_Dostup INTEGER,
+  Actuality INTEGER DEFAULT 0
+);
+CREATE INDEX IX_POSADA_Person ON POSADA (Person_ID);
+CREATE INDEX IX_POSADA_Subdivision ON POSADA (DOSU_1_ID_SP);
+
+CREATE TABLE SN (
+  ID_SN INTEGER PRIMARY KEY,
+  Person_ID INTEGER,
+  id_DSN INTEGER,
+  id_DSZSK_3 INTEGER
+);
+CREATE INDEX IX_SN_Person ON SN (Person_ID);
+
+CREATE TABLE SEX (
+  Sex_ID INTEGER PRIMARY KEY,
+  Sex_name TEXT COLLATE UKR_CI
+);
+
+CREATE TABLE DOSTUP (
+  Id_Dostup INTEGER PRIMARY KEY,
+  Tip_Dostup TEXT COLLATE UKR_CI
+);
+
+CREATE TABLE DPPU4_1 (
+  id_DPPU4_1 INTEGER PRIMARY KEY,
+  T_PPU TEXT COLLATE UKR_CI,
+  CodeT_PPU TEXT,
+  __STPP TEXT COLLATE UKR_CI
+);
+
+CREATE TABLE DPPU4_2 (
+  id_DPPU4_2 INTEGER PRIMARY KEY,
+  PTPPU TEXT COLLATE UKR_CI,
+  CodePTPPU TEXT,
+  __SPPP TEXT COLLATE UKR_CI,
+  id_DPPU4_1 INTEGER
+);
+CREATE INDEX IX_DPPU4_2_Group ON DPPU4_2 (id_DPPU4_1);
+
+CREATE TABLE DPPU4_3 (
+  id_DPPU4_3 INTEGER PRIMARY KEY,
+  __SDPU TEXT COLLATE UKR_CI,
+  Code__SDPU TEXT,
+  __SSDP TEXT COLLATE UKR_CI,
+  id_DPPU4_2 INTEGER
+);
+CREATE INDEX IX_DPPU4_3_Parent ON DPPU4_3 (id_DPPU4_2);
+
+CREATE TABLE DSZSK_1 (
+  Id_DSZSK_1 INTEGER PRIMARY KEY,
+  __GNZS TEXT COLLATE UKR_CI,
+  Dk__GNZD TEXT
+);
+
+CREATE TABLE DSZSK_2 (
+  Id_DSZSK_2 INTEGER PRIMARY KEY,
+  G_SZSK TEXT COLLATE UKR_CI,
+  DkG_SZSK TEXT,
+  Id_DSZSK_1 INTEGER
+);
+CREATE INDEX IX_DSZSK_2_Parent ON DSZSK_2 (Id_DSZSK_1);
+
+CREATE TABLE DSZSK_3 (
+  Id_DSZSK_3 INTEGER PRIMARY KEY,
+  __SZSK TEXT COLLATE UKR_CI,
+  __GNSS TEXT COLLATE UKR_CI,
+  __GNSK TEXT COLLATE UKR_CI,
+  Id_DSZSK_2 INTEGER
+);
+CREATE INDEX IX_DSZSK_3_Parent ON DSZSK_3 (Id_DSZSK_2);
+
+CREATE TABLE DVZ (
+  Id_DVZ INTEGER PRIMARY KEY,
+  __ZV TEXT COLLATE UKR_CI,
+  __ZVSP TEXT COLLATE UKR_CI,
+  __ZVSU TEXT COLLATE UKR_CI,
+  Code__ZV TEXT
+);
+
+CREATE TABLE DSN (
+  Id_DSN INTEGER PRIMARY KEY,
+  __SN TEXT COLLATE UKR_CI,
+  __SNSP TEXT COLLATE UKR_CI,
+  __SNSU TEXT COLLATE UKR_CI,
+  Code__SN TEXT
+);
+
+CREATE TABLE DPPU_1 (
+  Id_DPPU_1 INTEGER PRIMARY KEY,
+  T_PPU TEXT COLLATE UKR_CI,
+  __STPP TEXT COLLATE UKR_CI,
+  CodeT_PPU TEXT
+);
+
+CREATE TABLE DPPU_2 (
+  Id_DPPU_2 INTEGER PRIMARY KEY,
+  PTPPU TEXT COLLATE UKR_CI,
+  __SPPP TEXT COLLATE UKR_CI,
+  CodePTPPU TEXT,
+  IsVisible INTEGER DEFAULT 0
+);
+
+CREATE TABLE DPPU_3 (
+  Id_DPPU_3 INTEGER PRIMARY KEY,
+  __SDPU TEXT COLLATE UKR_CI,
+  __SSDP TEXT COLLATE UKR_CI,
+  Code__SDPU TEXT
+);
+
+CREATE TABLE STAVKA (
+  Stavka_ID INTEGER PRIMARY KEY,
+  NUM(Stavka_name)
+);
+
+CREATE TABLE DNROK (
+  Id_DNROK INTEGER PRIMARY KEY,
+  Code__NPRO TEXT,
+  __NPRO TEXT COLLATE UKR_CI,
+  __KNPR TEXT COLLATE UKR_CI,
+  Id_DGZZV_1 INTEGER,
+  Id_DGZZV_2 INTEGER,
+  __PD TEXT,
+  RA TEXT,
+  DZ TEXT,
+  DNROK_ID_ID INTEGER,
+  Id_SPZBD INTEGER
+);
+
+CREATE TABLE DSROK (
+  Id_DSROK INTEGER PRIMARY KEY,
+  Code__SROK TEXT,
+  __SROK TEXT COLLATE UKR_CI,
+  __SMShR TEXT COLLATE UKR_CI,
+  __SShRO TEXT COLLATE UKR_CI,
+  __MShRO TEXT COLLATE UKR_CI,
+  Id_DNPFZ_1 INTEGER,
+  Id_DNPFZ_2 INTEGER,
+  __BShRO TEXT,
+  __PD TEXT
+);
+
+CREATE TABLE DOSU_1 (
+  ID_SP INTEGER PRIMARY KEY,
+  __SP TEXT COLLATE UKR_CI,
+  __SPA TEXT COLLATE UKR_CI,
+  __SPSN TEXT COLLATE UKR_CI,
+  Code__SP TEXT,
+  Topicality INTEGER DEFAULT 0
+);
+
+CREATE TABLE DOSU_2 (
+  ID INTEGER PRIMARY KEY,
+  ID_SP INTEGER,
+  ID_SPP INTEGER,
+  ID_INST INTEGER
+);
+CREATE INDEX IX_DOSU_2_Child ON DOSU_2 (ID_SP);
+CREATE INDEX IX_DOSU_2_Parent ON DOSU_2 (ID_SPP);
+
+CREATE TABLE NAVMET (
+  Id_NAVMET INTEGER PRIMARY KEY,
+  Teach_years TEXT,
+  Person_ID INTEGER,
+  Work_kind_NAVMET TEXT COLLATE UKR_CI,
+  Id_NAVMET_1 INTEGER,
+  Work_kind TEXT COLLATE UKR_CI,
+  Name_Work_kind TEXT COLLATE UKR_CI,
+  NUM(Time),
+  NUM(Quantity),
+  NUM(Quantity_Percent),
+  NUM(Result),
+  Date_system TEXT,
+  Id_SubTree TEXT,
+  IsMerovit INTEGER DEFAULT 0,
+  Edit_Work TEXT COLLATE UKR_CI,
+  NUM(Quantity_edit),
+  NUM(Quantity_Percent_edit),
+  Data TEXT
+);
+CREATE INDEX IX_NAVMET_PersonYear ON NAVMET (Person_ID, Teach_years);
+CREATE INDEX IX_NAVMET_Kind ON NAVMET (Id_NAVMET_1);
+
+CREATE TABLE ORGVYX (
+  Id_ORGVYX INTEGER PRIMARY KEY,
+  Teach_years TEXT,
+  Person_ID INTEGER,
+  Work_kind_ORGVYX TEXT COLLATE UKR_CI,
+  Id_ORGVYX_1 INTEGER,
+  Work_kind TEXT COLLATE UKR_CI,
+  Name_Work_kind TEXT COLLATE UKR_CI,
+  NUM(Time),
+  NUM(Quantity),
+  NUM(Quantity_Percent),
+  NUM(Result),
+  Date_system TEXT,
+  Id_SubTree TEXT,
+  IsMerovit INTEGER DEFAULT 0,
+  Edit_Work TEXT COLLATE UKR_CI,
+  NUM(Quantity_edit),
+  NUM(Quantity_Percent_edit),
+  Data TEXT
+);
+CREATE INDEX IX_ORGVYX_PersonYear ON ORGVYX (Person_ID, Teach_years);
+CREATE INDEX IX_ORGVYX_Kind ON ORGVYX (Id_ORGVYX_1);
+
+CREATE TABLE NAUINOV (
+  Id_NAUINOV INTEGER PRIMARY KEY,
+  Teach_years TEXT,
+  Person_ID INTEGER,
+  Work_kind_NAUINOV TEXT COLLATE UKR_CI,
+  Work_kind_NAUINOV_2 TEXT COLLATE UKR_CI,
+  Id_NAUINOV_1 INTEGER,
+  Work_kind TEXT COLLATE UKR_CI,
+  Name_Work_kind TEXT COLLATE UKR_CI,
+  NUM(Time),
+  NUM(Quantity),
+  NUM(Quantity_Percent),
+  NUM(Result),
+  Date_system TEXT,
+  Id_SubTree TEXT,
+  IsMerovit INTEGER DEFAULT 0,
+  Edit_Work TEXT COLLATE UKR_CI,
+  NUM(Quantity_edit),
+  NUM(Quantity_Percent_edit),
+  Data TEXT
+);
+CREATE INDEX IX_NAUINOV_PersonYear ON NAUINOV (Person_ID, Teach_years);
+CREATE INDEX IX_NAUINOV_Kind ON NAUINOV (Id_NAUINOV_1);
+
+CREATE TABLE NAVMET_1 (
+  Id_NAVMET_1 INTEGER PRIMARY KEY,
+  Work_kind TEXT COLLATE UKR_CI,
+  NUM(Time_1),
+  NUM(Time_2),
+  Note TEXT,
+  InTree INTEGER DEFAULT 0,
+  ActualityType INTEGER DEFAULT 0
+);
+CREATE TABLE ORGVYX_1 (
+  Id_ORGVYX_1 INTEGER PRIMARY KEY,
+  Work_kind TEXT COLLATE UKR_CI,
+  NUM(Time_1),
+  NUM(Time_2),
+  Note TEXT,
+  InTree INTEGER DEFAULT 0,
+  ActualityType INTEGER DEFAULT 0
+);
+CREATE TABLE NAUINOV_1 (
+  Id_NAUINOV_1 INTEGER PRIMARY KEY,
+  Work_kind TEXT COLLATE UKR_CI,
+  NUM(Time_1),
+  NUM(Time_2),
+  Note TEXT,
+  InTree INTEGER DEFAULT 0,
+  ActualityType INTEGER DEFAULT 0
+);
+
+CREATE TABLE NAVMET_2 (
+  Id_NAVMET_2 INTEGER PRIMARY KEY,
+  Id_NAVMET_1 INTEGER,
+  Id_NAVMETT_1 INTEGER,
+  Id_Tree INTEGER
+);
+CREATE INDEX IX_NAVMET_2_Parent ON NAVMET_2 (Id_NAVMETT_1);
+CREATE INDEX IX_NAVMET_2_Kind ON NAVMET_2 (Id_NAVMET_1);
+CREATE TABLE ORGVYX_2 (
+  Id_ORGVYX_2 INTEGER PRIMARY KEY,
+  Id_ORGVYX_1 INTEGER,
+  Id_ORGVYXX_1 INTEGER,
+  Id_Tree INTEGER
+);
+CREATE INDEX IX_ORGVYX_2_Parent ON ORGVYX_2 (Id_ORGVYXX_1);
+CREATE INDEX IX_ORGVYX_2_Kind ON ORGVYX_2 (Id_ORGVYX_1);
+CREATE TABLE NAUINOV_2 (
+  Id_NAUINOV_2 INTEGER PRIMARY KEY,
+  Id_NAUINOV_1 INTEGER,
+  Id_NAUINOVV_1 INTEGER,
+  Id_Tree INTEGER
+);
+CREATE INDEX IX_NAUINOV_2_Parent ON NAUINOV_2 (Id_NAUINOVV_1);
+CREATE INDEX IX_NAUINOV_2_Kind ON NAUINOV_2 (Id_NAUINOV_1);
+
+CREATE TABLE REJTING_NPP (
+  Id_Rejting INTEGER PRIMARY KEY,
+  Id_Person INTEGER,
+  Teach_years TEXT,
+  NUM(R_n_m),
+  NUM(R_n_i),
+  NUM(R_o_v),
+  NUM(R),
+  NUM(K_n_m),
+  NUM(K_n_i),
+  NUM(K_o_v),
+  NUM(Kpk_nm),
+  NUM(Kpk_ni),
+  NUM(Kpk_ov)
+);
+CREATE INDEX IX_REJTING_NPP_PersonYear ON REJTING_NPP (Id_Person, Teach_years);
+CREATE INDEX IX_REJTING_NPP_Year ON REJTING_NPP (Teach_years);
+
+CREATE TABLE REJTING_KAF (
+  Id_kaf INTEGER PRIMARY KEY,
+  Id_Person INTEGER,
+  Teach_years TEXT,
+  NUM(R_kaf)
+);
+CREATE INDEX IX_REJTING_KAF_PersonYear ON REJTING_KAF (Id_Person, Teach_years);
+
+CREATE TABLE REJTING_ZAVKAF (
+  Id_zavkaf INTEGER PRIMARY KEY,
+  Id_Person INTEGER,
+  Teach_years TEXT,
+  NUM(R_zavkaf)
+);
+CREATE INDEX IX_REJTING_ZAVKAF_PersonYear ON REJTING_ZAVKAF (Id_Person, Teach_years);
+
+CREATE TABLE STAVKA_KAF (
+  Id_Stavka_kaf INTEGER PRIMARY KEY,
+  DOSU_1_ID_SP INTEGER,
+  Teach_years TEXT,
+  NUM(Stavka_kaf)
+);
+CREATE INDEX IX_STAVKA_KAF_SubdivisionYear ON STAVKA_KAF (DOSU_1_ID_SP, Teach_years);
+
+CREATE TABLE OPNAVMET (
+  Id_OPNAVMET INTEGER PRIMARY KEY,
+  NUM(Variant_1),
+  NUM(Variant_2),
+  Person_ID INTEGER,
+  Id_NAVMET_1 INTEGER,
+  Date_system TEXT
+);
+CREATE INDEX IX_OPNAVMET_PersonKind ON OPNAVMET (Person_ID, Id_NAVMET_1);
+CREATE INDEX IX_OPNAVMET_Kind ON OPNAVMET (Id_NAVMET_1);
+CREATE TABLE OPNAUINOV (
+  Id_OPNAUINOV INTEGER PRIMARY KEY,
+  NUM(Variant_1),
+  NUM(Variant_2),
+  Person_ID INTEGER,
+  Id_NAUINOV_1 INTEGER,
+  Date_system TEXT
+);
+CREATE INDEX IX_OPNAUINOV_PersonKind ON OPNAUINOV (Person_ID, Id_NAUINOV_1);
+CREATE INDEX IX_OPNAUINOV_Kind ON OPNAUINOV (Id_NAUINOV_1);
+CREATE TABLE OPORGVYX (
+  Id_OPORGVYX INTEGER PRIMARY KEY,
+  NUM(Variant_1),
+  NUM(Variant_2),
+  Person_ID INTEGER,
+  Id_ORGVYX_1 INTEGER,
+  Date_system TEXT
+);
+CREATE INDEX IX_OPORGVYX_PersonKind ON OPORGVYX (Person_ID, Id_ORGVYX_1);
+CREATE INDEX IX_OPORGVYX_Kind ON OPORGVYX (Id_ORGVYX_1);
+
+CREATE TABLE RESULT_OPNAVMET (
+  Id_RESULT INTEGER PRIMARY KEY,
+  NUM(Xsr_1),
+  NUM(Xsr_2),
+  Id_NAVMET_1 INTEGER,
+  Date_system TEXT,
+  NUM(RoundXsr_1),
+  NUM(RoundXsr_2)
+);
+CREATE TABLE RESULT_OPNAUINOV (
+  Id_RESULT INTEGER PRIMARY KEY,
+  NUM(Xsr_1),
+  NUM(Xsr_2),
+  Id_NAUINOV_1 INTEGER,
+  Date_system TEXT,
+  NUM(RoundXsr_1),
+  NUM(RoundXsr_2)
+);
+CREATE TABLE RESULT_OPORGVYX (
+  Id_RESULT INTEGER PRIMARY KEY,
+  NUM(Xsr_1),
+  NUM(Xsr_2),
+  Id_ORGVYX_1 INTEGER,
+  Date_system TEXT,
+  NUM(RoundXsr_1),
+  NUM(RoundXsr_2)
+);
+
+CREATE TABLE Zvit (
+  n INTEGER,
+  nk INTEGER
+);
+
+CREATE TABLE SenvitSubdivisions (
+  ID_Subdivision INTEGER PRIMARY KEY,
+  Name TEXT COLLATE UKR_CI,
+  DOSU1Id INTEGER
+);
+CREATE TABLE SenvitEmployees (
+  ID INTEGER PRIMARY KEY,
+  FIO TEXT COLLATE UKR_CI,
+  Position TEXT COLLATE UKR_CI,
+  ID_Subdivision INTEGER,
+  ChangeStatus TEXT,
+  ChangeDate TEXT
+);
+CREATE INDEX IX_SenvitEmployees_Subdivision ON SenvitEmployees (ID_Subdivision);
+
+CREATE TABLE cScientometricData (
+  cScientometricDataId INTEGER PRIMARY KEY,
+  Posada_ID INTEGER,
+  ORCID TEXT,
+  ProfileGoogleScholar TEXT,
+  ReasonORCID TEXT,
+  ReasonProfileGoogleScholar TEXT,
+  vcActuality INTEGER DEFAULT 0,
+  vcChangeDate TEXT
+);
+CREATE INDEX IX_cScientometricData_Posada ON cScientometricData (Posada_ID);
+
+CREATE TABLE cScientometricDB (
+  cScientometricDBId INTEGER PRIMARY KEY,
+  Name TEXT COLLATE UKR_CI,
+  IsSystem INTEGER DEFAULT 0,
+  vcActuality INTEGER DEFAULT 0
+);
+
+CREATE TABLE cCitation (
+  cCitationId INTEGER PRIMARY KEY,
+  Posada_ID INTEGER,
+  cScientometricDBId INTEGER,
+  INT(CountDoc),
+  INT(Citation),
+  INT(hIndex),
+  vcActuality INTEGER DEFAULT 0,
+  vcChangeDate TEXT
+);
+CREATE INDEX IX_cCitation_Posada ON cCitation (Posada_ID);
+
+CREATE TABLE BugReport (
+  Id_BugReport INTEGER PRIMARY KEY,
+  InstanceID TEXT,
+  AppName TEXT,
+  Version TEXT,
+  OSInfo TEXT,
+  PersonID TEXT,
+  Data BLOB,
+  Report TEXT,
+  ExceptionMsg TEXT,
+  DateInsert TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
+);
+
+CREATE TABLE SoftUpdate (
+  id INTEGER PRIMARY KEY,
+  ClassP TEXT,
+  Version TEXT,
+  Hash TEXT,
+  Data BLOB,
+  DateAdd TEXT
+);
+CREATE INDEX IX_SoftUpdate_Program ON SoftUpdate (ClassP, DateAdd);
+
+CREATE TABLE Statistic (
+  Id_Statistic INTEGER PRIMARY KEY,
+  InstanceID TEXT,
+  AppName TEXT,
+  Version TEXT,
+  ActionCount INTEGER,
+  Action TEXT,
+  Value TEXT,
+  DateInsert TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
+);
+
+CREATE TABLE SupportSite (
+  Id INTEGER PRIMARY KEY,
+  PersonId INTEGER,
+  TeachYears TEXT,
+  NUM(InstSitePoint),
+  NUM(CafSitePoint),
+  NUM(ThemSitePoint)
+);
+CREATE INDEX IX_SupportSite_PersonYear ON SupportSite (PersonId, TeachYears);
+
+CREATE TABLE _RT_ProfessionalTraining (
+  Id_RT_PT INTEGER PRIMARY KEY,
+  ID_SP INTEGER,
+  Id_DSROK INTEGER,
+  Id_DNROK INTEGER
+);
+CREATE INDEX IX_RT_ProfessionalTraining_Subdivision ON _RT_ProfessionalTraining (ID_SP);
+)SQL";
+
+// Views the statements read. The "leading" post or login of a person is the current one with the
+// lowest key, else the lowest key: one row per person, stable from run to run.
+const char *const Migration2 = R"SQL(
+CREATE VIEW VW_RatingEmployees AS
+SELECT pe.Person_ID AS ID,
+       trim(ifnull(pe.Surname, '') || ' ' || ifnull(pe.Name, '') || ' ' || ifnull(pe.Patronymic, '')) COLLATE UKR_CI AS FIO,
+       d2.PTPPU AS Position,
+       substr(CAST(st.Stavka_name AS TEXT), 1, 5) AS Staff,
+       CAST(a.Actuality AS TEXT) AS Active,
+       a.Login AS Login,
+       pe.eEmployees1Id AS eEmployees1Id,
+       p.DOSU_1_ID_SP AS DOSU1Id
+FROM PERSON pe
+LEFT JOIN POSADA p ON p.Posada_ID = (SELECT p2.Posada_ID FROM POSADA p2 WHERE p2.Person_ID = pe.Person_ID
+                                     ORDER BY CASE WHEN p2.Actuality = 0 THEN 0 ELSE 1 END, p2.Posada_ID LIMIT 1)
+LEFT JOIN DPPU_2 d2 ON d2.Id_DPPU_2 = p.Id_DPPU_2
+LEFT JOIN STAVKA st ON st.Stavka_ID = p.Id_Stavka
+LEFT JOIN AUTORIZACIA a ON a.Id_aut = (SELECT a2.Id_aut FROM AUTORIZACIA a2 WHERE a2.Person_ID = pe.Person_ID
+                                       ORDER BY CASE WHEN a2.Actuality = 0 THEN 0 ELSE 1 END, a2.Id_aut LIMIT 1);
+
+CREATE VIEW VW_SenvitEmployees AS
+SELECT e.ID AS ID, e.FIO AS FIO, e.Position AS Position, e.ID_Subdivision AS ID_Subdivision,
+       s.DOSU1Id AS DOSU1Id, e.ChangeStatus AS ChangeStatus, e.ChangeDate AS ChangeDate
+FROM SenvitEmployees e
+LEFT JOIN SenvitSubdivisions s ON s.ID_Subdivision = e.ID_Subdivision;
+
+CREATE VIEW rejting_kafedr AS
+SELECT p.DOSU_1_ID_SP AS id_spp, k.Teach_years AS Teach_years, AVG(k.R_kaf) AS rejting
+FROM REJTING_KAF k
+JOIN POSADA p ON p.Person_ID = k.Id_Person AND p.Id_DPPU_2 IN (5, 6)
+WHERE p.DOSU_1_ID_SP IS NOT NULL AND k.R_kaf IS NOT NULL
+GROUP BY p.DOSU_1_ID_SP, k.Teach_years;
+
+CREATE VIEW View_Zvit7 AS
+SELECT pe.Person_ID AS Person_ID,
+       pe.Surname AS Surname, pe.Name AS Name, pe.Patronymic AS Patronymic,
+       trim(ifnull(pe.Surname, '') || ' ' || ifnull(pe.Name, '') || ' ' || ifnull(pe.Patronymic, '')) COLLATE UKR_CI AS FIO,
+       s.__SP AS __SP, v.__ZV AS __ZV, n.__SN AS __SN, d2.PTPPU AS PTPPU
+FROM PERSON pe
+LEFT JOIN POSADA p ON p.Posada_ID = (SELECT p2.Posada_ID FROM POSADA p2 WHERE p2.Person_ID = pe.Person_ID
+                                     ORDER BY CASE WHEN p2.Actuality = 0 THEN 0 ELSE 1 END, p2.Posada_ID LIMIT 1)
+LEFT JOIN DOSU_1 s ON s.ID_SP = p.DOSU_1_ID_SP
+LEFT JOIN DPPU_2 d2 ON d2.Id_DPPU_2 = p.Id_DPPU_2
+LEFT JOIN DVZ v ON v.Id_DVZ = pe.id_DVZ
+LEFT JOIN DSN n ON n.Id_DSN = (SELECT sn.id_DSN FROM SN sn WHERE sn.Person_ID = pe.Person_ID
+                               ORDER BY sn.ID_SN LIMIT 1);
+)SQL";
+
+// NUM(col) / INT(col) → a typed column that refuses text values.
+QString ExpandTypedColumns(QString script)
+{
+    static const QRegularExpression num(QStringLiteral(R"(\bNUM\((\w+)\))"));
+    static const QRegularExpression integer(QStringLiteral(R"(\bINT\((\w+)\))"));
+    script.replace(num, QStringLiteral("\\1 REAL CHECK (typeof(\\1) IN ('integer', 'real', 'null'))"));
+    script.replace(integer, QStringLiteral("\\1 INTEGER CHECK (typeof(\\1) IN ('integer', 'null'))"));
+    return script;
+}
+
+void Exec(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
+}
+
+} // namespace
+
+const QList<TMigration> &TMigrations::All()
+{
+    static const QList<TMigration> list = {
+        {1, QStringLiteral("Таблиці та індекси"), ExpandTypedColumns(QString::fromUtf8(Migration1))},
+        {2, QStringLiteral("Представлення"), QString::fromUtf8(Migration2)},
+    };
+    return list;
+}
+
+int TMigrations::Version(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SchemaVersion'")))
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+    if (!q.next())
+        return 0;
+    if (!q.exec(QStringLiteral("SELECT ifnull(MAX(Version), 0) FROM SchemaVersion")) || !q.next())
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+    return q.value(0).toInt();
+}
+
+QStringList TMigrations::SplitScript(const QString &script)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    bool lineComment = false;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (lineComment) {
+            if (c == QLatin1Char('\n'))
+                lineComment = false;
+            cur += c;
+            continue;
+        }
+        if (!quote.isNull()) {
+            cur += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('-') && i + 1 < script.size() && script.at(i + 1) == QLatin1Char('-')) {
+            lineComment = true;
+        } else if (c == QLatin1Char(';')) {
+            if (!cur.trimmed().isEmpty())
+                out << cur.trimmed();
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.trimmed().isEmpty())
+        out << cur.trimmed();
+    return out;
+}
+
+void TMigrations::Apply(QSqlDatabase &db, const QList<TMigration> &migrations)
+{
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("База даних не відкрита"));
+    const int known = migrations.isEmpty() ? 0 : migrations.last().Version;
+    const int found = Version(db);
+    if (found > known)
+        throw EDatabaseError(
+            QStringLiteral("База даних має новішу версію схеми (%1), ніж знає ця програма (%2). "
+                           "Оновіть програму Кельваро, щоб працювати з цією базою даних.")
+                .arg(found)
+                .arg(known));
+    for (const TMigration &m : migrations) {
+        if (m.Version <= found)
+            continue;
+        // BEGIN IMMEDIATE takes the write lock first, so two workstations opening a fresh file at
+        // once cannot both apply the same migration; the version is read again under the lock.
+        Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            if (Version(db) >= m.Version) {
+                Exec(db, QStringLiteral("COMMIT"));
+                continue;
+            }
+            Exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion ("
+                                    "Version INTEGER PRIMARY KEY, Description TEXT, Applied TEXT)"));
+            for (const QString &stmt : SplitScript(m.Script))
+                Exec(db, stmt);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO SchemaVersion (Version, Description, Applied) VALUES (?, ?, ?)"));
+            q.addBindValue(m.Version);
+            q.addBindValue(m.Description);
+            q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            if (!q.exec())
+                throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+            Exec(db, QStringLiteral("COMMIT"));
+        } catch (const EDatabaseError &e) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw EDatabaseError(QStringLiteral("Не вдалося оновити базу даних до версії %1 (%2): %3")
+                                     .arg(m.Version)
+                                     .arg(m.Description, e.Message()),
+                                 e.NativeCode(), e.Statement());
+        }
+    }
+}

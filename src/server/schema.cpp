@@ -1,0 +1,144 @@
+#include "schema.h"
+#include "migrations.h"
+#include "db/errors.h"
+#include "db/serverobjects.h"
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+// What the migrations produce, read back from a scratch in-memory database: the one source of truth
+// for Check and Tables, so they can never drift from the scripts.
+struct TExpectedSchema {
+    QMap<QString, QStringList> Tables; // name → columns, names as the scripts spell them
+    QStringList Views;
+};
+
+QStringList ReadColumns(QSqlDatabase &db, const QString &table)
+{
+    QStringList cols;
+    QSqlQuery q(db);
+    // The name comes from sqlite_master or from our own list, never from outside input.
+    if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+    while (q.next())
+        cols << q.value(1).toString();
+    return cols;
+}
+
+TExpectedSchema BuildExpected()
+{
+    TExpectedSchema s;
+    const QString name = QStringLiteral("kelvaro.schema.reference.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            throw EDatabaseError(db.lastError().text());
+        try {
+            TServerObjects::InstallSqlite(db);
+            TMigrations::Apply(db, TMigrations::All());
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                       "AND name NOT LIKE 'sqlite_%' AND name <> 'SchemaVersion' ORDER BY name")))
+                throw EDatabaseError(q.lastError().text());
+            QList<QPair<QString, QString>> objects;
+            while (q.next())
+                objects.append({q.value(0).toString(), q.value(1).toString()});
+            for (const auto &o : objects) {
+                if (o.first == QLatin1String("view"))
+                    s.Views << o.second;
+                else
+                    s.Tables.insert(o.second, ReadColumns(db, o.second));
+            }
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return s;
+}
+
+const TExpectedSchema &Expected()
+{
+    static const TExpectedSchema s = BuildExpected();
+    return s;
+}
+
+} // namespace
+
+int TSchema::CodeVersion()
+{
+    return TMigrations::All().last().Version;
+}
+
+int TSchema::DatabaseVersion(QSqlDatabase &db)
+{
+    return TMigrations::Version(db);
+}
+
+void TSchema::Upgrade(QSqlDatabase &db)
+{
+    TMigrations::Apply(db, TMigrations::All());
+}
+
+QStringList TSchema::Check(QSqlDatabase &db)
+{
+    QStringList problems;
+    try {
+        const int v = DatabaseVersion(db);
+        if (v == 0)
+            problems << QStringLiteral("Схему бази даних не створено (немає таблиці SchemaVersion)");
+        else if (v < CodeVersion())
+            problems << QStringLiteral("Версія схеми %1 застаріла: програма очікує %2").arg(v).arg(CodeVersion());
+        else if (v > CodeVersion())
+            problems << QStringLiteral("Версія схеми %1 новіша, ніж знає програма (%2)").arg(v).arg(CodeVersion());
+
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+            problems << QStringLiteral("Перевірка цілісності не виконалась: %1").arg(q.lastError().text());
+        while (q.next()) {
+            const QString line = q.value(0).toString();
+            if (line != QLatin1String("ok"))
+                problems << QStringLiteral("Цілісність: %1").arg(line);
+        }
+
+        QMap<QString, QString> present; // lower-case name → type
+        if (!q.exec(QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view')")))
+            throw EDatabaseError(q.lastError().text());
+        while (q.next())
+            present.insert(q.value(0).toString(), q.value(1).toString());
+
+        const TExpectedSchema &e = Expected();
+        for (auto it = e.Tables.cbegin(); it != e.Tables.cend(); ++it) {
+            if (present.value(it.key().toLower()) != QLatin1String("table")) {
+                problems << QStringLiteral("Немає таблиці %1").arg(it.key());
+                continue;
+            }
+            QStringList have = ReadColumns(db, it.key());
+            for (QString &c : have)
+                c = c.toLower();
+            for (const QString &c : it.value())
+                if (!have.contains(c.toLower()))
+                    problems << QStringLiteral("У таблиці %1 немає стовпця %2").arg(it.key(), c);
+        }
+        for (const QString &view : e.Views)
+            if (present.value(view.toLower()) != QLatin1String("view"))
+                problems << QStringLiteral("Немає представлення %1").arg(view);
+    } catch (const EKelvaroError &ex) {
+        problems << QStringLiteral("Перевірку не завершено: %1").arg(ex.Message());
+    }
+    return problems;
+}
+
+QStringList TSchema::Tables()
+{
+    return Expected().Tables.keys();
+}
