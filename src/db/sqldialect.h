@@ -1,6 +1,20 @@
 #pragma once
 // Canonical statements are T-SQL. SQL Server receives them unchanged; for the other engines the
 // dialect rewrites them once per (statement, engine) and caches the result.
+//
+// The SQLite rule set (see sqldialect.cpp for the exact output of each rule):
+//   tokens   [name] -> name (or "name" when it is a keyword), N'..' -> '..', dbo. and db.dbo. prefixes
+//            dropped, COLLATE <server collation> dropped (_CI_ ones become UKR_CI), @@IDENTITY ->
+//            last_insert_rowid(), @@ROWCOUNT -> changes(), INSERT without INTO, 26and -> 26 and
+//   calls    ISNULL -> coalesce, GETDATE() -> datetime('now','localtime'), CONVERT styles 104/108,
+//            CAST to varchar(n)/numeric(p,s)/datetime, DATEDIFF(year|month|day, a, b)
+//   clauses  TOP n -> LIMIT n, SELECT .. INTO t -> CREATE TABLE t AS SELECT, select-list "alias = expr",
+//            UPDATE t SET t.c = .. FROM t, nested JOIN .. JOIN .. ON .. ON re-bracketed,
+//            '+' chains that build text -> '||'
+//   batches  declare/set @variables folded into the statements that use them; one statement each
+//   EXEC     becomes a procedure call (TSqlTranslation::tkProcedure) run by TServerObjects
+// Functions the rewrite relies on (year, len, str, round with negative places, tsql_date104, ...)
+// are registered on every embedded connection by sqlitefunctions.cpp.
 #include "sqlengine.h"
 #include <QString>
 #include <QStringList>
@@ -25,4 +39,14 @@ public:
     static TSqlTranslation Rewrite(const QString &canonical, TSqlEngine engine);
     // Names of the :Name parameters a statement uses, in order of first appearance, no duplicates.
     static QStringList ParameterNames(const QString &statement);
+
+    // Column names (without table prefix, compared case-insensitively) that hold text. A '+' chain
+    // with such a column as an operand is concatenation; literals, ISNULL(..,''), CASE with a text
+    // branch and CAST(.. AS varchar) are recognised without this list. Changing it clears the cache.
+    static void SetTextColumns(const QStringList &names);
+    static QStringList TextColumns();
+
+    // A hand-written text for one engine, for a statement no rule fits. It replaces the rewrite of
+    // exactly that canonical text; an empty text removes the override.
+    static void SetOverride(const QString &canonical, TSqlEngine engine, const QString &text);
 };
