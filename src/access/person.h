@@ -110,3 +110,9 @@ TRoleSet SuperUserRoles(int aPermissionID);
 // Guard for windows only some roles may open: true when the role set captured at login meets `allowed`;
 // otherwise shows a warning and returns false.
 bool RequireRoles(TRoleSet allowed, QWidget *parent = nullptr);
+
+// The secret phrase as it is hashed and verified: trimmed, Unicode NFC, case-folded, so that a
+// phrase retyped from memory with other capitals still matches.
+QString NormaliseSecretPhrase(const QString &phrase);
+// Byte comparison whose time does not depend on where the texts differ.
+bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b);
