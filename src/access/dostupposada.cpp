@@ -1,0 +1,122 @@
+#include "dostupposada.h"
+#include "person.h"
+#include "db/errors.h"
+#include "db/messagedialog.h"
+#include "db/statementcatalogue.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString &sqlFio = KELVARO_SQL("DostupPosada.Fio",
+    "SELECT PERSON.Surname +' '+PERSON.Name+' '+PERSON.Patronymic as fio FROM PERSON WHERE PERSON.Person_ID = "
+    ":PersonID");
+const QString &sqlGroups = KELVARO_SQL("DostupPosada.Groups",
+    "SELECT DPPU4_1.T_PPU, DPPU4_1.id_DPPU4_1 FROM DPPU4_1 ORDER BY DPPU4_1.id_DPPU4_1");
+const QString &sqlPositions = KELVARO_SQL("DostupPosada.Positions",
+    "SELECT PTPPU, id_DPPU4_2 FROM DPPU4_2 WHERE DPPU4_2.id_DPPU4_1 = :GroupID ORDER BY id_DPPU4_2");
+const QString &sqlThird = KELVARO_SQL("DostupPosada.Third",
+    "SELECT __SDPU, id_DPPU4_3 FROM DPPU4_3 WHERE DPPU4_3.id_DPPU4_2 = :PositionID ORDER BY id_DPPU4_3");
+} // namespace
+
+TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent) : QDialog(parent), FPersonID(aPersonID)
+{
+    setObjectName(QStringLiteral("Dostup_posada"));
+    setWindowTitle(QStringLiteral("Надання доступу за посадою"));
+    lblFIO = new QLabel(this);
+    lblFIO->setObjectName(QStringLiteral("lblFIO"));
+    QFont f = lblFIO->font();
+    f.setBold(true);
+    lblFIO->setFont(f);
+    cbGroup = new QComboBox(this);
+    cbGroup->setObjectName(QStringLiteral("cbGroup"));
+    cbPosition = new QComboBox(this);
+    cbPosition->setObjectName(QStringLiteral("cbPosition"));
+    cbThird = new QComboBox(this);
+    cbThird->setObjectName(QStringLiteral("cbThird"));
+    for (QComboBox *b : {cbGroup, cbPosition, cbThird})
+        b->setMinimumWidth(360);
+    btnSave = new QPushButton(QStringLiteral("Зберегти"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnClose = new QPushButton(QStringLiteral("Закрити"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(lblFIO);
+    main->addWidget(cbGroup);
+    main->addWidget(cbPosition);
+    main->addWidget(cbThird);
+    main->addStretch();
+    main->addLayout(buttons);
+
+    FQuery.SetSQL(sqlFio);
+    FQuery.Param(QStringLiteral("PersonID"), FPersonID);
+    FQuery.Open();
+    lblFIO->setText(FQuery.Eof() ? QString() : FQuery.Field(0).toString());
+    FQuery.Close();
+
+    Fill(cbGroup, sqlGroups, QString(), 0);
+    cbGroup->setCurrentIndex(-1);
+    cbPosition->hide();
+    cbThird->hide();
+
+    connect(cbGroup, &QComboBox::activated, this, &TDostup_posada::GroupChosen);
+    connect(cbPosition, &QComboBox::activated, this, &TDostup_posada::PositionChosen);
+    connect(cbThird, &QComboBox::activated, this, &TDostup_posada::ThirdChosen);
+    connect(btnSave, &QPushButton::clicked, this, &TDostup_posada::SaveClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TDostup_posada::Fill(QComboBox *box, const QString &sql, const QString &param, int value)
+{
+    box->clear();
+    FQuery.SetSQL(sql);
+    if (!param.isEmpty())
+        FQuery.Param(param, value);
+    FQuery.Open();
+    for (; !FQuery.Eof(); FQuery.Next())
+        box->addItem(FQuery.Field(0).toString(), FQuery.Field(1).toInt());
+    FQuery.Close();
+    box->setCurrentIndex(-1);
+    return box->count();
+}
+
+void TDostup_posada::GroupChosen(int index)
+{
+    FGroupID = index < 0 ? 0 : cbGroup->itemData(index).toInt();
+    FPositionID = 0;
+    FThirdID = 0;
+    cbPosition->setVisible(Fill(cbPosition, sqlPositions, QStringLiteral("GroupID"), FGroupID) > 0);
+    cbThird->clear();
+    cbThird->hide();
+}
+
+void TDostup_posada::PositionChosen(int index)
+{
+    FPositionID = index < 0 ? 0 : cbPosition->itemData(index).toInt();
+    FThirdID = 0;
+    cbThird->setVisible(Fill(cbThird, sqlThird, QStringLiteral("PositionID"), FPositionID) > 0);
+}
+
+void TDostup_posada::ThirdChosen(int index)
+{
+    FThirdID = index < 0 ? 0 : cbThird->itemData(index).toInt();
+}
+
+void TDostup_posada::SaveClick()
+{
+    // The right is checked again just before the write.
+    if (!RequireRoles(rlAdmin, this))
+        return;
+    try {
+        FRights.SetExtendedAccess(FPersonID, FPositionID, FThirdID);
+    } catch (const EKelvaroError &e) {
+        ShowMessageDialog(QStringLiteral("Помилка: ") + e.Message(), mtError, {QStringLiteral("OK")}, this);
+    }
+}
