@@ -1,0 +1,34 @@
+#pragma once
+// The administrators' window that sets one of the three cut-off dates.
+#include "cutoffs.h"
+#include <QDialog>
+#include <memory>
+
+class QDateEdit;
+class QLabel;
+
+enum TTypeTime4 { ttTime4, ttPollTime4P, ttTime4Reg };
+
+class TfrmTime4 : public QDialog {
+    Q_OBJECT
+public:
+    TfrmTime4(QWidget *AOwner, TTypeTime4 aTypeTime4);
+
+    TTypeTime4 TypeTime4() const { return FTypeTime4; }
+    TBaseTime4 &Time4() { return *FTime4; }
+    QDateEdit *DateEdit() const { return dtTime4; }
+    QString LabelText() const;
+    // Writes the picked date; false when refused or failed.
+    bool Save();
+
+    // The action behind each mode.
+    static QString ActionName(TTypeTime4 type);
+    // Opens the window modally after the rights check; a date that cannot be read is reported.
+    static void Execute(QWidget *parent, TTypeTime4 type);
+
+private:
+    TTypeTime4 FTypeTime4;
+    std::unique_ptr<TBaseTime4> FTime4;
+    QDateEdit *dtTime4;
+    QLabel *lblTime4;
+};
