@@ -1,0 +1,49 @@
+#include "db/admincommand.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "schema.h"
+#include <QFileInfo>
+
+// kelvaro-admin check --db FILE: reports the schema version and every problem TSchema::Check finds;
+// exit code 0 only when the database is sound. Never creates or changes the file.
+namespace {
+int AdminCheck(TAdminContext &ctx)
+{
+    TAdminArgs a(ctx.Args);
+    const QString path = a.Value(QStringLiteral("db"));
+    const QStringList unknown = a.Unknown({QStringLiteral("db")});
+    if (path.isEmpty() || !unknown.isEmpty() || !a.Positional().isEmpty()) {
+        ctx.Err << "Використання: kelvaro-admin check --db FILE\n";
+        return 2;
+    }
+    if (!QFileInfo(path).isFile()) {
+        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+        return 1;
+    }
+    const QString name = QStringLiteral("kelvaro.admin.check");
+    int rc = 0;
+    try {
+        TConnectionInfo info;
+        info.FServer = path;
+        QSqlDatabase db = TConnector::OpenNamed(info, name);
+        const int version = TSchema::DatabaseVersion(db);
+        ctx.Out << "Версія схеми: " << version << " (програма: " << TSchema::CodeVersion() << ")\n";
+        const QStringList problems = TSchema::Check(db);
+        for (const QString &p : problems)
+            ctx.Err << "Проблема: " << p << "\n";
+        if (problems.isEmpty())
+            ctx.Out << "Базу даних перевірено: проблем не знайдено\n";
+        else
+            ctx.Err << "Знайдено проблем: " << problems.size() << "\n";
+        rc = problems.isEmpty() ? 0 : 1;
+    } catch (const EKelvaroError &e) {
+        ctx.Err << "Помилка: " << e.Message() << "\n";
+        rc = 1;
+    }
+    TConnector::CloseNamed(name);
+    return rc;
+}
+
+const bool registered =
+    TAdminCommands::Register({QStringLiteral("check"), QStringLiteral("check --db FILE"), AdminCheck});
+} // namespace
