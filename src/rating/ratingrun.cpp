@@ -1,0 +1,85 @@
+#include "ratingrun.h"
+#include "db/connector.h"
+#include "db/query.h"
+#include "db/statementcatalogue.h"
+#include "fastrecalc.h"
+
+namespace {
+const QString &sqlRunAllUsers = KELVARO_SQL("Rating.Run.AllUsers",
+    "SELECT [Person_ID] as PersonID FROM [AUTORIZACIA] WHERE [Actuality] = 0 ORDER BY [Id_aut]");
+const QString &sqlRunHeads = KELVARO_SQL("Rating.Run.Heads",
+    " SELECT   PERSON.Person_ID as PersonID FROM     DPPU_2 INNER JOIN       POSADA ON DPPU_2.Id_DPPU_2 = "
+    "POSADA.Id_DPPU_2 INNER JOIN       PERSON ON POSADA.Person_ID = PERSON.Person_ID INNER JOIN       AUTORIZACIA ON "
+    "PERSON.Person_ID = AUTORIZACIA.Person_ID WHERE   ((DPPU_2.Id_DPPU_2 = :HeadDepartment)OR(DPPU_2.Id_DPPU_2 = "
+    ":VOHeadDepartment))  AND AUTORIZACIA.Actuality = :ActiveUser ORDER BY POSADA.Posada_ID, AUTORIZACIA.Id_aut");
+
+QSqlDatabase Resolve(const QSqlDatabase &db)
+{
+    return db.isValid() ? db : Connector().Database();
+}
+} // namespace
+
+QList<int> LoadRunList(TRunKind kind, const QSqlDatabase &db)
+{
+    TQuery q(Resolve(db));
+    if (kind == TRunKind::rkAllUsers) {
+        q.SetSQL(sqlRunAllUsers);
+    } else {
+        q.SetSQL(sqlRunHeads);
+        q.Param(QStringLiteral("HeadDepartment"), HeadDepartment)
+            .Param(QStringLiteral("VOHeadDepartment"), VOHeadDepartment)
+            .Param(QStringLiteral("ActiveUser"), 0);
+    }
+    q.Open();
+    QList<int> persons;
+    persons.reserve(q.RecordCount());
+    for (int i = 0; i < q.RecordCount(); ++i)
+        persons << q.Value(i, 0).toInt();
+    return persons;
+}
+
+TRunResult RunRating(TRunMethod method, const QList<int> &persons, const TBeforePerson &before, IRatingSink &sink,
+                     const QSqlDatabase &db)
+{
+    TRunResult result;
+    const QSqlDatabase conn = Resolve(db);
+    if (method == TRunMethod::rmPerPerson) {
+        TRatingEngine engine(conn);
+        for (int i = 0; i < persons.size(); ++i) {
+            const QString year = before(i, persons[i]);
+            if (year.isEmpty()) {
+                result.Stopped = true;
+                break;
+            }
+            engine.CalculatePersonRating(persons[i], year, sink);
+            ++result.Processed;
+        }
+        return result;
+    }
+
+    TFastRecalc fast(conn);
+    try {
+        for (int i = 0; i < persons.size(); ++i) {
+            const QString year = before(i, persons[i]);
+            if (year.isEmpty()) {
+                result.Stopped = true;
+                break;
+            }
+            if (!fast.Active() || fast.Year() != year) {
+                // A year changed in the middle of a run: what is done is written, the inputs of the
+                // new year are read afresh.
+                fast.Flush();
+                fast.Begin(year);
+            }
+            fast.Step(persons[i], sink);
+            ++result.Processed;
+        }
+        fast.Flush();
+    } catch (...) {
+        fast.Flush();
+        throw;
+    }
+    result.DepartmentRows = fast.DepartmentRowsWritten();
+    result.HeadRows = fast.HeadsWritten();
+    return result;
+}

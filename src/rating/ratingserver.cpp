@@ -1,0 +1,101 @@
+#include "ratingserver.h"
+#include "access/person.h"
+#include "db/errors.h"
+#include "db/query.h"
+#include "db/serverinfo.h"
+#include "db/serverobjects.h"
+#include "db/statementcatalogue.h"
+#include "ratingengine.h"
+#include "ratingpanel.h"
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+const QString &sqlCalcRating = KELVARO_SQL("Rating.CalcRating", " EXEC [SP_CalcRating] :PersonID, :StudyYear");
+const QString &sqlGetRating = KELVARO_SQL("Rating.GetRating",
+    "SELECT  R_NAVMET,  R_NAUINOV,  R_ORGVYX,  R_Sum,  RatingCaf,  RatingZavCaf FROM GetRating(:PersonID, "
+    ":TeachYear) as Raring");
+
+const bool procedureRegistered = [] {
+    TServerObjects::RegisterProcedure(QStringLiteral("SP_CalcRating"), [](QSqlDatabase &db, const QVariantList &args) {
+        if (args.size() != 2)
+            throw EDatabaseError(QStringLiteral("SP_CalcRating: очікується два параметри (PersonID, StudyYear)"));
+        bool ok = false;
+        const int personId = args[0].toInt(&ok);
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("SP_CalcRating: ідентифікатор особи не є числом"));
+        RunCalcRatingProcedure(db, personId, args[1].toString());
+    });
+    return true;
+}();
+} // namespace
+
+void RunCalcRatingProcedure(QSqlDatabase &db, int personId, const QString &year)
+{
+    if (personId == -1 || year.isEmpty())
+        return;
+    const bool own = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    try {
+        TSilentRatingSink sink;
+        TRatingEngine(db).CalculatePersonRating(personId, year, sink);
+        if (own && !db.commit())
+            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode());
+    } catch (...) {
+        if (own)
+            db.rollback();
+        throw;
+    }
+}
+
+bool IsRatingExemptRoleSet(TRoleSet roles)
+{
+    return roles == TRoleSet(rlAdmin) || roles == TRoleSet(rlAdminNMV) || roles == TRoleSet(rlSuperUser4);
+}
+
+void CalcRating(int personId, const QString &year)
+{
+    if (personId == -1 || year.isEmpty())
+        return;
+    TQuery q;
+    q.SetSQL(sqlCalcRating);
+    q.Param(QStringLiteral("PersonID"), personId).Param(QStringLiteral("StudyYear"), year);
+    q.ExecSQL();
+}
+
+TRatingRow GetRating(int personId, const QString &year)
+{
+    TRatingRow row;
+    TQuery q;
+    q.SetSQL(sqlGetRating);
+    q.Param(QStringLiteral("PersonID"), personId).Param(QStringLiteral("TeachYear"), year);
+    q.Open();
+    if (q.IsEmpty())
+        return row;
+    auto f = [&](const char *name) {
+        return static_cast<long double>(q.FieldByName(QLatin1String(name)).toDouble());
+    };
+    row.NM = f("R_NAVMET");
+    row.NI = f("R_NAUINOV");
+    row.OV = f("R_ORGVYX");
+    row.Sum = f("R_Sum");
+    row.Caf = f("RatingCaf");
+    row.ZavCaf = f("RatingZavCaf");
+    return row;
+}
+
+void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel)
+{
+    if (personId == -1 || year.isEmpty())
+        return;
+    CalcRating(personId, year);
+    const TRatingRow r = GetRating(personId, year);
+    if (!panel)
+        panel = TRatingPanel::Current();
+    if (panel)
+        panel->ShowRatingValues(r.NM, r.NI, r.OV, r.Sum, r.Caf, r.ZavCaf);
+}
+
+void RefreshCurrentRating(TRatingPanel *panel)
+{
+    RecalcAndShowRating(CurrentPerson().FPersonID, GetPeriodGenerator().GetTrainingPeriod(), panel);
+}
