@@ -2,6 +2,7 @@
 #include "db/errors.h"
 #include "server/migrations.h"
 #include "server/schema.h"
+#include "server/tablefunctions.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -164,6 +165,96 @@ private slots:
         QVERIFY(problems.contains(QStringLiteral("SupportSite немає стовпця ThemSitePoint")));
         db = QSqlDatabase();
         TConnector::CloseNamed(QStringLiteral("broken"));
+    }
+
+    // The SQL Server script and the embedded schema define the same tables with the same columns,
+    // the same views, and one SQL Server function per embedded table function.
+    void sqlServerScriptMatches()
+    {
+        QFile f(QStringLiteral(KELVARO_SOURCE_DIR "/data/sql/mssql/schema.sql"));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        const QString script = QString::fromUtf8(f.readAll());
+
+        QMap<QString, QStringList> tsql; // lower-case table → lower-case columns
+        static const QRegularExpression createTable(QStringLiteral(R"(CREATE\s+TABLE\s+(?:dbo\.)?\[?(\w+)\]?\s*\()"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        for (auto it = createTable.globalMatch(script); it.hasNext();) {
+            const auto m = it.next();
+            // The column list runs to the parenthesis that closes the one after the name.
+            int depth = 1;
+            qsizetype i = m.capturedEnd();
+            QString item;
+            QStringList columns;
+            for (; i < script.size() && depth > 0; ++i) {
+                const QChar c = script.at(i);
+                if (c == QLatin1Char('('))
+                    ++depth;
+                else if (c == QLatin1Char(')'))
+                    --depth;
+                if (depth == 0 || (depth == 1 && c == QLatin1Char(','))) {
+                    QString first = item.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+                    static const QStringList notColumns = {QStringLiteral("constraint"), QStringLiteral("primary"),
+                                                           QStringLiteral("unique"), QStringLiteral("check"),
+                                                           QStringLiteral("index"), QStringLiteral("foreign")};
+                    if (!first.isEmpty() && !notColumns.contains(first.toLower()))
+                        columns << first.remove(QLatin1Char('[')).remove(QLatin1Char(']')).toLower();
+                    item.clear();
+                    continue;
+                }
+                item += c;
+            }
+            QVERIFY2(!tsql.contains(m.captured(1).toLower()), qPrintable(m.captured(1)));
+            tsql.insert(m.captured(1).toLower(), columns);
+        }
+
+        QSqlDatabase db = OpenFresh(QStringLiteral("compare"));
+        TSchema::Upgrade(db);
+        QMap<QString, QStringList> lite;
+        QStringList liteViews;
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                      "AND name NOT LIKE 'sqlite_%'")));
+        QList<QPair<QString, QString>> objects;
+        while (q.next())
+            objects.append({q.value(0).toString(), q.value(1).toString()});
+        for (const auto &o : objects) {
+            if (o.first == QLatin1String("view")) {
+                liteViews << o.second.toLower();
+                continue;
+            }
+            QSqlQuery c(db);
+            QVERIFY(c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(o.second)));
+            QStringList cols;
+            while (c.next())
+                cols << c.value(1).toString().toLower();
+            lite.insert(o.second.toLower(), cols);
+        }
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("compare"));
+
+        QCOMPARE(tsql.keys(), lite.keys());
+        for (auto it = lite.cbegin(); it != lite.cend(); ++it)
+            QCOMPARE(QStringList(tsql.value(it.key())) << it.key(), QStringList(it.value()) << it.key());
+
+        auto names = [&](const QString &pattern) {
+            QStringList out;
+            const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+            for (auto it = re.globalMatch(script); it.hasNext();)
+                out << it.next().captured(1).toLower();
+            out.sort();
+            return out;
+        };
+        liteViews.sort();
+        QCOMPARE(names(QStringLiteral(R"(CREATE\s+VIEW\s+(?:dbo\.)?(\w+))")), liteViews);
+        QStringList functions;
+        for (const TTableFunction &fn : TTableFunctions::All())
+            functions << fn.Name.toLower();
+        functions.sort();
+        QCOMPARE(names(QStringLiteral(R"(CREATE\s+FUNCTION\s+(?:dbo\.)?(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*RETURNS\s+TABLE)")), functions);
+        QCOMPARE(names(QStringLiteral(R"(CREATE\s+PROCEDURE\s+(?:dbo\.)?(\w+))")), QStringList{QStringLiteral("sp_calcrating")});
+        // The script records the same versions as the migrations.
+        QCOMPARE(names(QStringLiteral(R"(INSERT\s+INTO\s+dbo\.SchemaVersion\s*\(Version, Description\)\s*VALUES\s*\((\d+))")).size(),
+                 TSchema::CodeVersion());
     }
 
     void splitScriptKeepsQuotedSemicolons()
