@@ -1,12 +1,123 @@
 #include "connector.h"
+#include "connectiondialog.h"
+#include "connectionthread.h"
 #include "errors.h"
+#include "infowindow.h"
+#include "messagedialog.h"
 #include "serverobjects.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardPaths>
 
 const QString TConnector::SharedConnectionName = QStringLiteral("kelvaro.shared");
+
+namespace {
+Q_LOGGING_CATEGORY(lcConn, "kelvaro.connector")
+
+// The code the reconnection test leaves alone: the bitwise complement of the generic failure code.
+const QString kExcludedCode = QStringLiteral("0x7FFFBFFA");
+
+QString Quote(const QString &value)
+{
+    for (QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            throw EKelvaroError(QStringLiteral("Параметри підключення містять недопустимі символи.(BuildConncetionString)"));
+    QString v = value;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+QList<QPair<QString, QString>> Attributes(const QString &s)
+{
+    QList<QPair<QString, QString>> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        while (i < n && (s.at(i) == QLatin1Char(';') || s.at(i).isSpace()))
+            ++i;
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        if (i >= n || eq < 0)
+            break;
+        const QString key = s.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        QString value;
+        if (i < n && s.at(i) == QLatin1Char('{')) {
+            ++i;
+            while (i < n) {
+                if (s.at(i) == QLatin1Char('}')) {
+                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += s.at(i++);
+            }
+            while (i < n && s.at(i) != QLatin1Char(';'))
+                ++i;
+        } else {
+            const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+            const qsizetype end = semi < 0 ? n : semi;
+            value = s.mid(i, end - i).trimmed();
+            i = end;
+        }
+        out.append({key, value});
+    }
+    return out;
+}
+
+QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName)
+{
+    QSqlDatabase db;
+    switch (info.FKind) {
+    case TSqlEngine::seSQLite: {
+        if (info.FServer.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("Не вказано файл бази даних"));
+        // A bare name would land in whatever the working folder is; the list of servers may hold host
+        // names as well, which must not turn into stray database files.
+        if (QFileInfo(info.FServer).isRelative())
+            throw EDatabaseError(QStringLiteral("Шлях до файлу бази даних має бути повним"));
+        const QFileInfo fi(info.FServer);
+        QDir().mkpath(fi.absolutePath());
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(fi.absoluteFilePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        break;
+    }
+    case TSqlEngine::seSqlServer:
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        db.setDatabaseName(TConnector::BuildConncetionString(info));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30"));
+        break;
+    default:
+        throw EDatabaseError(QStringLiteral("Цей вид з'єднання ще не підтримується"));
+    }
+    const auto fail = [&](const QSqlError &e) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw EDatabaseError(e.text(), e.nativeErrorCode());
+    };
+    if (!db.open())
+        fail(db.lastError());
+    // SQLite opens lazily: a directory or a file that is not a database only fails on first read.
+    QSqlQuery probe(db);
+    const QString sql = info.FKind == TSqlEngine::seSQLite ? QStringLiteral("SELECT count(*) FROM sqlite_master")
+                                                           : QStringLiteral("SELECT 1");
+    if (!probe.exec(sql)) {
+        const QSqlError e = probe.lastError();
+        probe = QSqlQuery();
+        fail(e);
+    }
+    return db;
+}
+} // namespace
 
 TConnector &TConnector::Instance()
 {
@@ -15,6 +126,11 @@ TConnector &TConnector::Instance()
 }
 
 TConnector &Connector() { return TConnector::Instance(); }
+
+QString TConnector::DefaultEmbeddedPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("kelvaro.db"));
+}
 
 bool TConnector::isConnected() const
 {
@@ -35,9 +151,10 @@ void TConnector::OpenEmbedded(const QString &path)
     Close();
     TConnectionInfo info;
     info.FKind = TSqlEngine::seSQLite;
-    info.FServer = path;
+    info.FServer = QFileInfo(path).absoluteFilePath();
     OpenNamed(info, SharedConnectionName);
     FConInfo = info;
+    FConnectionString = BuildConncetionString(info);
 }
 
 void TConnector::Close()
@@ -48,21 +165,9 @@ void TConnector::Close()
 QSqlDatabase TConnector::OpenNamed(const TConnectionInfo &info, const QString &connectionName)
 {
     CloseNamed(connectionName);
+    QSqlDatabase db = OpenRaw(info, connectionName);
     if (info.FKind != TSqlEngine::seSQLite)
-        throw EDatabaseError(QStringLiteral("Цей вид з'єднання ще не підтримується"));
-    const QFileInfo fi(info.FServer);
-    if (info.FServer.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Не вказано файл бази даних"));
-    QDir().mkpath(fi.absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(fi.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw EDatabaseError(e.text(), e.nativeErrorCode());
-    }
+        return db;
     try {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -86,4 +191,222 @@ void TConnector::CloseNamed(const QString &connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+void TConnector::TestConnection(const QString &connStr, const QString &connectionName)
+{
+    const TConnectionInfo info = ParseConnectionString(connStr);
+    CloseNamed(connectionName);
+    {
+        QSqlDatabase db = OpenRaw(info, connectionName);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// ---------------------------------------------------------------- connection strings
+
+QString TConnector::BuildConncetionString(const TConnectionInfo &info, bool withPassword)
+{
+    switch (info.FKind) {
+    case TSqlEngine::seSQLite:
+        return QStringLiteral("Engine=SQLite;Database=") + Quote(info.FServer);
+    case TSqlEngine::seSqlServer: {
+        QString host = info.FServer.trimmed();
+        QString port;
+        const qsizetype comma = host.lastIndexOf(QLatin1Char(','));
+        if (comma > 0) {
+            bool ok = false;
+            host.mid(comma + 1).trimmed().toUShort(&ok);
+            if (ok) {
+                port = host.mid(comma + 1).trimmed();
+                host = host.left(comma).trimmed();
+            }
+        }
+        QString s = QStringLiteral("DRIVER={FreeTDS};SERVER=") + Quote(host);
+        if (!port.isEmpty())
+            s += QStringLiteral(";Port=") + port;
+        s += QStringLiteral(";DATABASE=") + Quote(info.FDb) + QStringLiteral(";UID=") + Quote(info.FLogin);
+        if (withPassword)
+            s += QStringLiteral(";PWD=") + Quote(info.FPass);
+        return s + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    }
+    case TSqlEngine::sePostgres:
+        break;
+    }
+    throw EKelvaroError(QStringLiteral("Цей вид з'єднання ще не підтримується.(BuildConncetionString)"));
+}
+
+TConnectionInfo TConnector::ParseConnectionString(const QString &connStr)
+{
+    TConnectionInfo info;
+    QString port;
+    bool odbc = false;
+    for (const auto &[key, value] : Attributes(connStr)) {
+        const QString k = key.toLower();
+        if (k == QLatin1String("engine")) {
+            if (value.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+                throw EKelvaroError(QStringLiteral("Цей вид з'єднання ще не підтримується.(ParseConnectionString)"));
+            info.FKind = TSqlEngine::seSQLite;
+        } else if (k == QLatin1String("driver")) {
+            odbc = true;
+            info.FKind = TSqlEngine::seSqlServer;
+        } else if (k == QLatin1String("server")) {
+            info.FServer = value;
+        } else if (k == QLatin1String("port")) {
+            port = value;
+        } else if (k == QLatin1String("database")) {
+            (odbc ? info.FDb : info.FServer) = value;
+        } else if (k == QLatin1String("uid")) {
+            info.FLogin = value;
+        } else if (k == QLatin1String("pwd")) {
+            info.FPass = value;
+        }
+    }
+    if (!port.isEmpty())
+        info.FServer += QLatin1Char(',') + port;
+    return info;
+}
+
+QString TConnector::WithoutPassword(const QString &connStr)
+{
+    return BuildConncetionString(ParseConnectionString(connStr), false);
+}
+
+void TConnector::SetConnectionStr(const QString &conStr)
+{
+    // A connection always runs on the string it was opened with; changing the string drops it, so
+    // a later isConnected() speaks of the new string only.
+    Close();
+    FConnectionString = conStr.isEmpty() ? BuildConncetionString(FConInfo) : conStr;
+}
+
+void TConnector::ReopenShared()
+{
+    Close();
+    const TConnectionInfo info = ParseConnectionString(FConnectionString);
+    OpenNamed(info, SharedConnectionName);
+    FConInfo.FKind = info.FKind;
+}
+
+// ---------------------------------------------------------------- background tests
+
+bool TConnector::TestInBackground(const QString &connStr, int maxTries, std::function<void()> onStart,
+                                  std::function<void(int, int)> onRetry)
+{
+    TConnectionThread thread(connStr, maxTries);
+    thread.FOnStart = std::move(onStart);
+    thread.FOnRetry = std::move(onRetry);
+    thread.FOnResult = [this](bool ok, const QString &str) {
+        if (ok) {
+            SetConnectionStr(str);
+            ReopenShared();
+        } else {
+            Close();
+        }
+    };
+    thread.start();
+    thread.WaitProcessingEvents();
+    if (!isConnected() && !thread.LastError().isEmpty())
+        qCInfo(lcConn).noquote() << "connection test failed:" << thread.LastError();
+    return isConnected();
+}
+
+bool TConnector::Reconnect()
+{
+    Close();
+    const QString connStr = BuildConncetionString(FConInfo);
+    struct THide {
+        ~THide() { HideInfo(); }
+    } hide;
+    TestInBackground(
+        connStr, 5, [] { ShowInfo(QStringLiteral("Перепідключення до сервера")); },
+        [](int n, int max) { ShowInfo(QStringLiteral("Перепідключення до сервера [%1/%2]").arg(n).arg(max)); });
+    return isConnected();
+}
+
+TReconnectOutcome TConnector::TryReconnectOnError(const std::exception &error)
+{
+    const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+    if (!db || db->NativeCode().compare(kExcludedCode, Qt::CaseInsensitive) == 0)
+        return TReconnectOutcome::NotAConnectionFailure;
+    // A constraint violation or a conversion error leaves the connection working: reconnecting would
+    // only drop the session. Only a connection that is closed or does not answer is reopened.
+    if (isConnected()) {
+        QSqlQuery probe(Database());
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return TReconnectOutcome::NotAConnectionFailure;
+    }
+    return Reconnect() ? TReconnectOutcome::Reconnected : TReconnectOutcome::ReconnectFailed;
+}
+
+QString TConnector::ReconnectNotice(TReconnectOutcome outcome, const QString &errorMessage)
+{
+    if (outcome == TReconnectOutcome::Reconnected)
+        return QStringLiteral("З'єднання з сервером було втрачено і відновлено, але операцію не виконано. "
+                              "Повторіть її.\r\n") + errorMessage;
+    return errorMessage;
+}
+
+int TConnector::AttachQueries(QObject *form)
+{
+    if (!form)
+        return 0;
+    const QSqlDatabase shared = Database();
+    int moved = 0;
+    for (QSqlQueryModel *model : form->findChildren<QSqlQueryModel *>()) {
+        const QSqlQuery q = model->query();
+        if (q.lastQuery().isEmpty() || (q.driver() && q.driver() == shared.driver()))
+            continue;
+        if (!q.boundValues().isEmpty())
+            throw EKelvaroError(QStringLiteral("Запит зі значеннями параметрів не можна перенести на спільне з'єднання.(AttachQueries)"));
+        model->setQuery(q.lastQuery(), shared);
+        if (model->lastError().isValid())
+            throw EDatabaseError(model->lastError().text(), model->lastError().nativeErrorCode(), q.lastQuery());
+        ++moved;
+    }
+    return moved;
+}
+
+// ---------------------------------------------------------------- dialog and hooks
+
+bool TConnector::ConnectToServer()
+{
+    TfrmConnection dlg;
+    dlg.Init(ctConnect);
+    if (dlg.isAutoconnect())
+        dlg.aConnectExecute(true);
+    while (dlg.result() == mrRetry) {
+        if (DialogRunner)
+            DialogRunner(dlg);
+        else
+            dlg.exec();
+    }
+    return dlg.result() == mrOk;
+}
+
+void TConnector::SplashText(const QString &text) const
+{
+    if (OnSplashText)
+        RunHook("splash", [&] { OnSplashText(text); });
+}
+
+void TConnector::RunHook(const char *name, const std::function<void()> &hook) const
+{
+    // Diagnostics, analytics and updates must never stop a connection that succeeded.
+    try {
+        hook();
+    } catch (const std::exception &e) {
+        qCWarning(lcConn).noquote() << name << "failed:" << QString::fromUtf8(e.what());
+    }
+}
+
+void TConnector::ReportError(const std::exception &error) const
+{
+    if (OnReportError) {
+        OnReportError(error);
+        return;
+    }
+    const auto *k = dynamic_cast<const EKelvaroError *>(&error);
+    ShowError(k ? k->Message() : QString::fromUtf8(error.what()));
 }

@@ -5,15 +5,28 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <exception>
+#include <functional>
+
+class TfrmConnection;
 
 class TConnectionInfo {
 public:
     // Embedded (SQLite): FServer holds the database file path; database, login and password do not apply.
+    // SQL Server: FServer is "host" or "host,port".
     TSqlEngine FKind = TSqlEngine::seSQLite;
     QString FDb;
     QString FLogin;
     QString FPass;
     QString FServer;
+};
+
+// What the reconnection test did with an error. It never means "handled": the statement that
+// failed was not performed, so the caller reports the error in every case (see ReconnectNotice).
+enum class TReconnectOutcome {
+    NotAConnectionFailure, // not a database error, or the connection is alive: report as usual
+    Reconnected,           // the connection was lost and is back; the operation must be repeated
+    ReconnectFailed        // the connection is lost and stays closed
 };
 
 class TConnector : public QObject {
@@ -25,6 +38,8 @@ public:
     bool isConnected() const;
     QSqlDatabase Database() const;
     TSqlEngine Engine() const { return FConInfo.FKind; }
+    // The string of the shared connection (it holds the password: never log or show it).
+    const QString &ConnectionString() const { return FConnectionString; }
 
     // Opens the shared connection on an embedded database file (created when missing).
     // Throws EDatabaseError when it cannot be opened.
@@ -35,12 +50,71 @@ public:
     // extensions are installed on it. Throws EDatabaseError on failure.
     static QSqlDatabase OpenNamed(const TConnectionInfo &info, const QString &connectionName);
     static void CloseNamed(const QString &connectionName);
+    // Opens and at once closes a connection of that name on the string; throws when it cannot.
+    static void TestConnection(const QString &connStr, const QString &connectionName);
 
     static const QString SharedConnectionName;
+    // The embedded database of this user when nothing else is configured.
+    static QString DefaultEmbeddedPath();
+
+    // Connection strings. Values are quoted by the ODBC rules ({...}, "}" doubled), so a ";" or "="
+    // typed into a field stays part of that field; control characters are refused (EKelvaroError).
+    static QString BuildConncetionString(const TConnectionInfo &info, bool withPassword = true);
+    static TConnectionInfo ParseConnectionString(const QString &connStr);
+    // The string without the password: what "ConnectionCRC" digests.
+    static QString WithoutPassword(const QString &connStr);
+    QString GetConnectionString() const { return BuildConncetionString(FConInfo); }
+    // Assigns the string to the shared connection, which is closed by the change; an empty string
+    // means the one built from ConnectionInfo().
+    void SetConnectionStr(const QString &conStr);
+    // Closes and reopens the shared connection on its string; throws when it cannot be opened.
+    void ReopenShared();
+
+    // Shows the connection dialog until the user connects (true) or leaves (false). With automatic
+    // connection on, a failure of the automatic attempt throws to the caller.
+    bool ConnectToServer();
+    // Closes the shared connection and tries its parameters up to 5 times in the background,
+    // showing the progress in the busy window; true when the connection is open afterwards.
+    bool Reconnect();
+    // Reconnects when the error is a database error and the shared connection is really gone (closed,
+    // or a probe statement fails). Whatever the outcome, the failed statement was not performed and
+    // the caller must still report the error: a reconnection that silenced it would lose saves.
+    TReconnectOutcome TryReconnectOnError(const std::exception &error);
+    // The text to report for an error after TryReconnectOnError.
+    static QString ReconnectNotice(TReconnectOutcome outcome, const QString &errorMessage);
+
+    // Queries of our own (TQuery) find the shared connection when they run, so after a reconnection
+    // they need nothing. Qt query models keep the connection they were given; this re-runs, on the
+    // shared connection, every query model below form that still sits on another (a lost) one, and
+    // returns how many it moved. A model with bound values cannot be re-run from its text and throws.
+    int AttachQueries(QObject *form);
+
+    // Tests connStr in the background (maxTries tries) with the standard result handler and waits;
+    // returns isConnected().
+    bool TestInBackground(const QString &connStr, int maxTries, std::function<void()> onStart,
+                          std::function<void(int, int)> onRetry);
+
+    // Extension points of the subsystems that come later; empty means nothing to do. A failing hook
+    // is logged and does not stop the connection.
+    std::function<void(const QString &)> OnSplashText;
+    // Records one usage event and writes the usage log out.
+    std::function<void(const QString &event, const QString &value)> OnUsageEvent;
+    std::function<void()> OnSendCrashReports;
+    std::function<void()> OnFirstRun;
+    std::function<void()> OnCheckUpdate;
+    // Reports an error raised by the dialog's connect action (default: an error message box).
+    std::function<void(const std::exception &)> OnReportError;
+    // Test seam: shows the dialog instead of exec(); returns when the dialog has a result.
+    std::function<void(TfrmConnection &)> DialogRunner;
+
+    void SplashText(const QString &text) const;
+    void RunHook(const char *name, const std::function<void()> &hook) const;
+    void ReportError(const std::exception &error) const;
 
 private:
     TConnector() = default;
     TConnectionInfo FConInfo;
+    QString FConnectionString;
 };
 
 // The global accessor, as the rest of the program calls it.
