@@ -59,7 +59,7 @@ private slots:
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("INSERT INTO NAVMET (Teach_years, Person_ID, Result) VALUES ('2017-2018', 1, 2.5)")));
         QCOMPARE(Scalar(db, QStringLiteral("SELECT IsMerovit FROM NAVMET")).toInt(), 0);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO cScientometricDB (Name, IsSystem) VALUES ('Scopus', 0)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO cScientometricDB (Name, IsSystem) VALUES ('База А', 0)")));
         QCOMPARE(Scalar(db, QStringLiteral("SELECT vcActuality FROM cScientometricDB")).toInt(), 0);
         QVERIFY(q.exec(QStringLiteral("INSERT INTO cCitation (Posada_ID) VALUES (1)")));
         QCOMPARE(Scalar(db, QStringLiteral("SELECT vcActuality FROM cCitation")).toInt(), 0);
