@@ -68,6 +68,9 @@ TfrmConnection::TfrmConnection(QWidget *parent, TSettingsPtr settings)
     cbServers->setObjectName(QStringLiteral("cbServers"));
     cbServers->setEditable(true);
     cbServers->setInsertPolicy(QComboBox::NoInsert);
+    // The combo box's own editor takes neither the dialog's font nor its style sheet.
+    cbServers->lineEdit()->setFont(f);
+    cbServers->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     edtDB = new QLineEdit(this);
     edtDB->setObjectName(QStringLiteral("edtDB"));
     edtUser = new QLineEdit(this);

@@ -43,11 +43,13 @@ TfrmInfo::TfrmInfo(QWidget *parent)
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     QFont f = font();
     f.setBold(true);
-    f.setPixelSize(13);
+    f.setPixelSize(12);
     FLabel->setFont(f);
+    // A long text with its counter and spinner takes a second line rather than being cut off.
+    FLabel->setWordWrap(true);
     FLabel->setObjectName(QStringLiteral("lblInfo"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 10, 6);
+    row->setContentsMargins(8, 4, 8, 4);
     row->addWidget(icon);
     row->addWidget(FLabel, 1);
     FTimer->setInterval(300);
