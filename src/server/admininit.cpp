@@ -1,0 +1,41 @@
+#include "db/admincommand.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "embeddeddatabase.h"
+#include "schema.h"
+
+// kelvaro-admin init: creates an embedded database (or brings an existing one up to date) with the
+// schema and the reference data.
+namespace {
+int AdminInit(TAdminContext &ctx)
+{
+    TAdminArgs a(ctx.Args);
+    const QString path = a.Value(QStringLiteral("db"));
+    const QStringList unknown = a.Unknown({QStringLiteral("db")});
+    if (path.isEmpty() || !unknown.isEmpty() || !a.Positional().isEmpty()) {
+        ctx.Err << "Використання: kelvaro-admin init --db FILE\n";
+        return 2;
+    }
+    const QString name = QStringLiteral("kelvaro.admin.init");
+    try {
+        QSqlDatabase db = TEmbeddedDatabase::CreateNamed(path, name);
+        const QStringList problems = TSchema::Check(db);
+        db = QSqlDatabase();
+        TConnector::CloseNamed(name);
+        if (!problems.isEmpty()) {
+            ctx.Err << "Помилка: база даних не пройшла перевірку:\n";
+            for (const QString &p : problems)
+                ctx.Err << "  " << p << "\n";
+            return 1;
+        }
+        ctx.Out << "Базу даних підготовлено: " << path << " (версія схеми " << TSchema::CodeVersion() << ")\n";
+        return 0;
+    } catch (const EKelvaroError &e) {
+        TConnector::CloseNamed(name);
+        ctx.Err << "Помилка: " << e.Message() << "\n";
+        return 1;
+    }
+}
+
+const bool registered = TAdminCommands::Register({QStringLiteral("init"), QStringLiteral("init --db FILE"), AdminInit});
+} // namespace

@@ -1,0 +1,700 @@
+#include "demouniversity.h"
+#include "referencedata.h"
+#include "db/errors.h"
+#include "db/query.h"
+#include "db/serverinfo.h"
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+// splitmix64 with our own distributions: the same numbers on every compiler and library.
+class TRandom {
+public:
+    explicit TRandom(quint64 seed) : FState(seed) {}
+    quint64 Next()
+    {
+        quint64 z = (FState += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [0, n), without modulo bias.
+    int Below(int n)
+    {
+        if (n <= 1)
+            return 0;
+        const quint64 limit = ~0ULL - (~0ULL % static_cast<quint64>(n));
+        quint64 x;
+        do {
+            x = Next();
+        } while (x >= limit);
+        return static_cast<int>(x % static_cast<quint64>(n));
+    }
+    int Between(int lo, int hi) { return lo + Below(hi - lo + 1); } // inclusive
+    double Real() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+    bool Chance(double p) { return Real() < p; }
+    template <typename T>
+    const T &Pick(const QList<T> &list) { return list.at(Below(static_cast<int>(list.size()))); }
+    // Index chosen with the given weights.
+    int Weighted(const QList<double> &weights)
+    {
+        double total = 0;
+        for (double w : weights)
+            total += w;
+        double x = Real() * total;
+        for (int i = 0; i < weights.size(); ++i) {
+            if (x < weights[i])
+                return i;
+            x -= weights[i];
+        }
+        return static_cast<int>(weights.size()) - 1;
+    }
+
+private:
+    quint64 FState;
+};
+
+struct TFirstName {
+    QString Name;
+    QString PatronymicMale;
+    QString PatronymicFemale;
+};
+
+const QList<TFirstName> &MaleNames()
+{
+    static const QList<TFirstName> names = {
+        {"Олександр", "Олександрович", "Олександрівна"}, {"Андрій", "Андрійович", "Андріївна"},
+        {"Сергій", "Сергійович", "Сергіївна"},         {"Володимир", "Володимирович", "Володимирівна"},
+        {"Микола", "Миколайович", "Миколаївна"},       {"Іван", "Іванович", "Іванівна"},
+        {"Віктор", "Вікторович", "Вікторівна"},        {"Юрій", "Юрійович", "Юріївна"},
+        {"Петро", "Петрович", "Петрівна"},             {"Василь", "Васильович", "Василівна"},
+        {"Дмитро", "Дмитрович", "Дмитрівна"},          {"Олег", "Олегович", "Олегівна"},
+        {"Михайло", "Михайлович", "Михайлівна"},       {"Ігор", "Ігорович", "Ігорівна"},
+        {"Богдан", "Богданович", "Богданівна"},        {"Тарас", "Тарасович", "Тарасівна"},
+        {"Анатолій", "Анатолійович", "Анатоліївна"},   {"Валерій", "Валерійович", "Валеріївна"},
+        {"Григорій", "Григорович", "Григорівна"},      {"Степан", "Степанович", "Степанівна"},
+        {"Євген", "Євгенович", "Євгенівна"},           {"Ярослав", "Ярославович", "Ярославівна"},
+    };
+    return names;
+}
+
+const QStringList &FemaleNames()
+{
+    static const QStringList names = {"Олена", "Наталія", "Ірина", "Тетяна", "Оксана", "Світлана", "Людмила",
+                                      "Галина", "Ольга", "Марія", "Юлія", "Катерина", "Вікторія", "Анна",
+                                      "Лариса", "Надія", "Інна", "Алла", "Валентина", "Софія", "Ганна", "Євгенія"};
+    return names;
+}
+
+// Surnames the same for both sexes, and pairs (male, female).
+const QStringList &CommonSurnames()
+{
+    static const QStringList names = {
+        "Шевченко", "Коваленко", "Бондаренко", "Ткаченко", "Кравченко", "Олійник", "Шевчук", "Поліщук", "Бондар",
+        "Ткачук", "Марченко", "Савченко", "Руденко", "Мельник", "Кравчук", "Клименко", "Павленко", "Лисенко",
+        "Петренко", "Мороз", "Гончаренко", "Лук'яненко", "Кузьменко", "Симоненко", "Іващенко", "Гаврилюк",
+        "Захарченко", "Романенко", "Литвиненко", "Яковенко", "Гнатюк", "Остапчук", "Дем'янчук", "Мартинюк",
+        "Федоренко", "Тимошенко", "Юрченко", "Приходько", "Костенко", "Гуменюк"};
+    return names;
+}
+
+const QList<QPair<QString, QString>> &GenderedSurnames()
+{
+    static const QList<QPair<QString, QString>> names = {
+        {"Ковальський", "Ковальська"}, {"Левицький", "Левицька"},     {"Білий", "Біла"},
+        {"Чорний", "Чорна"},           {"Зелінський", "Зелінська"},   {"Вишневський", "Вишневська"},
+        {"Кучерявий", "Кучерява"},     {"Полянський", "Полянська"},   {"Стельмах", "Стельмах"},
+        {"Заїка", "Заїка"},            {"Соловйов", "Соловйова"},     {"Яремчук", "Яремчук"}};
+    return names;
+}
+
+const QList<QPair<QString, QString>> &Faculties()
+{
+    static const QList<QPair<QString, QString>> list = {
+        {"Факультет інформатики та обчислювальної техніки", "ФІОТ"},
+        {"Факультет прикладної математики", "ФПМ"},
+        {"Навчально-науковий інститут енергозбереження та енергоменеджменту", "ІЕЕ"},
+        {"Факультет електроенерготехніки та автоматики", "ФЕА"},
+        {"Механіко-машинобудівний факультет", "ММФ"},
+        {"Навчально-науковий інститут телекомунікаційних систем", "ІТС"},
+        {"Хіміко-технологічний факультет", "ХТФ"},
+        {"Факультет лінгвістики", "ФЛ"},
+        {"Навчально-науковий інститут прикладного системного аналізу", "ІПСА"},
+        {"Факультет менеджменту та маркетингу", "ФММ"},
+        {"Факультет біомедичної інженерії", "ФБМІ"},
+        {"Навчально-науковий фізико-технічний інститут", "ФТІ"},
+        {"Радіотехнічний факультет", "РТФ"},
+        {"Факультет соціології і права", "ФСП"},
+        {"Навчально-науковий інститут атомної та теплової енергетики", "ІАТЕ"},
+        {"Фізико-математичний факультет", "ФМФ"},
+        {"Факультет електроніки", "ФЕЛ"},
+        {"Приладобудівний факультет", "ПБФ"},
+        {"Інженерно-хімічний факультет", "ІХФ"},
+        {"Видавничо-поліграфічний факультет", "ВПФ"}};
+    return list;
+}
+
+const QStringList &DepartmentSubjects()
+{
+    static const QStringList list = {
+        "інженерії програмного забезпечення", "комп’ютерних систем та мереж", "обчислювальної техніки",
+        "автоматизованих систем обробки інформації", "прикладної математики", "вищої математики",
+        "математичного моделювання", "системного програмування", "теоретичної механіки", "опору матеріалів",
+        "технології машинобудування", "прикладної гідроаеромеханіки", "динаміки і міцності машин",
+        "електромеханіки", "електричних станцій", "теоретичної електротехніки",
+        "автоматизації електротехнічних систем", "відновлюваних джерел енергії", "теплоенергетики",
+        "хімічної технології кераміки та скла", "органічної хімії", "фізичної хімії",
+        "технології електрохімічних виробництв", "загальної фізики", "прикладної фізики", "оптики та фотоніки",
+        "англійської мови технічного спрямування", "української мови, літератури та культури",
+        "теорії, практики та перекладу німецької мови", "філософії", "історії", "економічної теорії",
+        "менеджменту", "маркетингу", "міжнародної економіки", "обліку і аудиту", "права", "соціології",
+        "фізичного виховання", "спортивного вдосконалення", "біомедичної інженерії", "медичної кібернетики",
+        "радіотехнічних систем", "теоретичних основ радіотехніки", "телекомунікацій",
+        "інформаційно-телекомунікаційних мереж", "приладобудування",
+        "метрології та інформаційно-вимірювальних технологій", "зварювального виробництва",
+        "ливарного виробництва", "екології та технології рослинних полімерів", "цивільної безпеки",
+        "нарисної геометрії та інженерної графіки", "інформаційної безпеки", "штучного інтелекту",
+        "кібернетики хіміко-технологічних процесів", "видавничої справи", "графічного дизайну",
+        "конструювання електронно-обчислювальної апаратури", "мікроелектроніки"};
+    return list;
+}
+
+const QStringList &Streets()
+{
+    static const QStringList list = {"Політехнічна", "Зодчих", "Садова", "Шкільна", "Лісова", "Героїв Праці",
+                                     "Соборна", "Вишнева", "Університетська", "Набережна"};
+    return list;
+}
+
+const QStringList &Topics()
+{
+    static const QStringList list = {
+        "Алгоритми та структури даних", "Бази даних", "Теорія ймовірностей", "Електричні машини",
+        "Технічна механіка рідини і газу", "Хімічна кінетика", "Основи економічної теорії",
+        "Ділова іноземна мова", "Чисельні методи", "Комп’ютерні мережі", "Матеріалознавство",
+        "Теорія автоматичного керування", "Фізика напівпровідників", "Менеджмент проєктів",
+        "Інформаційна безпека", "Машинне навчання", "Теплообмін", "Операційні системи",
+        "Метрологія і стандартизація", "Історія української культури"};
+    return list;
+}
+
+QString Transliterate(const QString &text)
+{
+    static const QHash<QChar, QString> table = [] {
+        QHash<QChar, QString> t;
+        const QString from = QStringLiteral("абвгґдеєжзиіїйклмнопрстуфхцчшщьюя'’");
+        const QStringList to = {"a", "b", "v", "h", "g", "d", "e", "ie", "zh", "z", "y", "i", "i", "i", "k", "l",
+                                "m", "n", "o", "p", "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch",
+                                "", "iu", "ia", "", ""};
+        for (int i = 0; i < from.size(); ++i)
+            t.insert(from[i], to[i]);
+        return t;
+    }();
+    QString r;
+    for (const QChar c : text.toLower()) {
+        const auto it = table.constFind(c);
+        if (it != table.constEnd())
+            r += *it;
+        else if (c.isLetterOrNumber() && c.unicode() < 128)
+            r += c;
+    }
+    return r;
+}
+
+QString Abbreviation(const QString &prefix, const QString &words)
+{
+    QString r = prefix;
+    for (const QString &w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.size() > 2)
+            r += w.at(0).toUpper();
+    return r;
+}
+
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+struct TUnit { // faculty or institute
+    int Id = 0;
+    bool Institute = false;
+    QList<int> Departments;
+};
+
+struct TPersonInfo {
+    int Id = 0;
+    int Department = 0;
+    int SubType = 2;
+    QString Login;
+    bool Printed = false;
+};
+
+struct TKindChoice {
+    int Id = 0;
+    double Time = 0;
+    QVariant Time2;
+    QString Title;
+    QString ParentTitle;
+    QString TopTitle;
+    double Weight = 1;
+};
+
+class TWriter {
+public:
+    explicit TWriter(QSqlDatabase &db) : FDb(db) {}
+    QSqlQuery &Prepare(const QString &key, const QString &sql)
+    {
+        auto it = FQueries.find(key);
+        if (it != FQueries.end())
+            return *it->second;
+        auto q = std::make_unique<QSqlQuery>(FDb);
+        if (!q->prepare(sql))
+            throw EDatabaseError(QStringLiteral("Не вдалося підготувати запит демонстраційних даних: %1")
+                                     .arg(q->lastError().text()),
+                                 q->lastError().nativeErrorCode(), sql);
+        // Statements are kept (and reused) until the writer goes; references stay valid.
+        return *FQueries.emplace(key, std::move(q)).first->second;
+    }
+    void Exec(QSqlQuery &q, const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw EDatabaseError(QStringLiteral("Не вдалося записати демонстраційні дані: %1").arg(q.lastError().text()),
+                                 q.lastError().nativeErrorCode(), q.lastQuery());
+    }
+
+private:
+    QSqlDatabase &FDb;
+    std::map<QString, std::unique_ptr<QSqlQuery>> FQueries;
+};
+
+qint64 Count(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next())
+        throw EDatabaseError(QStringLiteral("Не вдалося прочитати таблицю %1: %2").arg(table, q.lastError().text()));
+    return q.value(0).toLongLong();
+}
+
+} // namespace
+
+TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
+{
+    const QDate today = o.Today.isValid() ? o.Today : QDate::currentDate();
+    const QString lastYear = o.LastYear.isEmpty() ? TPeriodGenerator::PeriodFor(today) : o.LastYear;
+    if (!TPeriodGenerator::IsTeachYear(lastYear))
+        throw EKelvaroError(QStringLiteral("Неправильний навчальний рік: %1 (потрібно, наприклад, 2024-2025)").arg(lastYear));
+    const int lastStart = lastYear.left(4).toInt();
+    if (o.Staff < 1 || o.Staff > 200000)
+        throw EKelvaroError(QStringLiteral("Кількість співробітників має бути від 1 до 200000"));
+    if (o.Years < 1 || lastStart - o.Years + 1 < TPeriodGenerator::FirstYear)
+        throw EKelvaroError(QStringLiteral("Кількість навчальних років має бути від 1 до %1")
+                                .arg(lastStart - TPeriodGenerator::FirstYear + 1));
+    if (o.RecordsPerYear < 0 || o.RecordsPerYear > 500)
+        throw EKelvaroError(QStringLiteral("Кількість записів на рік має бути від 0 до 500"));
+    if (Count(db, QStringLiteral("PERSON")) > 0 || Count(db, QStringLiteral("DOSU_1")) > 0)
+        throw EKelvaroError(QStringLiteral("База даних уже містить співробітників або підрозділи: демонстраційний "
+                                           "університет створюється лише в новій базі (kelvaro-admin init)"));
+    if (Count(db, QStringLiteral("NAVMET_1")) == 0)
+        throw EKelvaroError(QStringLiteral("У базі даних немає довідкових даних: спершу виконайте kelvaro-admin init"));
+
+    TRandom rnd(o.Seed);
+    TDemoResult result;
+    for (int y = lastStart - o.Years + 1; y <= lastStart; ++y)
+        result.TeachYears << QStringLiteral("%1-%2").arg(y).arg(y + 1);
+
+    if (!db.transaction())
+        throw EDatabaseError(QStringLiteral("Не вдалося почати транзакцію: %1").arg(db.lastError().text()));
+    try {
+        TWriter w(db);
+        const TSqlEngine engine = EngineOf(db);
+        auto date = [engine](const QDate &d) { return SqlBindValue(d, engine); };
+
+        // --- Subdivisions -------------------------------------------------------------------
+        QSqlQuery &insSub = w.Prepare(QStringLiteral("dosu1"),
+            QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP, __SPA, __SPSN, Code__SP, Topicality) VALUES (?,?,?,?,?,0)"));
+        QSqlQuery &insLink = w.Prepare(QStringLiteral("dosu2"),
+            QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP, ID_INST) VALUES (?,?,?)"));
+        auto addSub = [&](int id, const QString &name, const QString &abbr, int parent, int inst) {
+            w.Exec(insSub, {id, name, abbr, abbr, QString::number(100 + id)});
+            w.Exec(insLink, {id, parent, inst});
+            ++result.Subdivisions;
+        };
+        // Ids 1 and 2 are the two top-level subdivisions; the rector's office (3) and the research
+        // part (10) sit under the administration, so reports over departments skip them.
+        addSub(1, QStringLiteral("Дарвелський політехнічний університет"), QStringLiteral("ДПУ"), -2, 0);
+        addSub(2, QStringLiteral("Адміністративні підрозділи"), QStringLiteral("АП"), -2, 0);
+        addSub(3, QStringLiteral("Ректорат"), QStringLiteral("Ректорат"), 2, 0);
+        addSub(10, QStringLiteral("Науково-дослідна частина"), QStringLiteral("НДЧ"), 2, 0);
+
+        const int departments = std::max(4, (o.Staff + 17) / 18);
+        const int unitCount = std::max(2, (departments + 5) / 6);
+        QList<TUnit> units;
+        int nextId = 4;
+        auto takeId = [&]() {
+            if (nextId == 10)
+                ++nextId;
+            return nextId++;
+        };
+        for (int u = 0; u < unitCount; ++u) {
+            const auto &f = Faculties().at(u % Faculties().size());
+            QString name = f.first, abbr = f.second;
+            if (u >= Faculties().size()) {
+                name += QStringLiteral(" (відокремлений підрозділ %1)").arg(u / Faculties().size() + 1);
+                abbr += QString::number(u / Faculties().size() + 1);
+            }
+            TUnit unit;
+            unit.Id = takeId();
+            unit.Institute = name.contains(QStringLiteral("інститут"));
+            addSub(unit.Id, name, abbr, 1, 0);
+            units << unit;
+        }
+        QHash<int, int> unitOfDepartment; // department -> index in units
+        QList<int> allDepartments;
+        for (int d = 0; d < departments; ++d) {
+            const int u = d % unitCount;
+            const QString &subject = DepartmentSubjects().at(d % DepartmentSubjects().size());
+            QString name = QStringLiteral("Кафедра ") + subject;
+            QString abbr = Abbreviation(QStringLiteral("К"), subject);
+            if (d >= DepartmentSubjects().size()) {
+                name += QStringLiteral(" №%1").arg(d / DepartmentSubjects().size() + 1);
+                abbr += QString::number(d / DepartmentSubjects().size() + 1);
+            }
+            const int id = takeId();
+            // Departments of an institute carry the institute in ID_INST; a faculty's carry 0.
+            addSub(id, name, abbr, units[u].Id, units[u].Institute ? units[u].Id : 0);
+            units[u].Departments << id;
+            unitOfDepartment.insert(id, u);
+            allDepartments << id;
+        }
+
+        // --- Staff --------------------------------------------------------------------------
+        QSqlQuery &insPerson = w.Prepare(QStringLiteral("person"),
+            QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic, Birth_date, Address, Telephon, "
+                           "Email, Sex_ID, id_DVZ) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+        QSqlQuery &insPost = w.Prepare(QStringLiteral("posada"),
+            QStringLiteral("INSERT INTO POSADA (Person_ID, Id_DPPU_1, Id_DPPU_2, Id_DPPU_3, Id_DPPU4_2, Id_DPPU4_3, "
+                           "DOSU_1_ID_SP, Id_Stavka, Stavka2, Id_Dostup, Actuality) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+        QSqlQuery &insDegree = w.Prepare(QStringLiteral("sn"),
+            QStringLiteral("INSERT INTO SN (Person_ID, id_DSN, id_DSZSK_3) VALUES (?,?,?)"));
+        QSqlQuery &insLogin = w.Prepare(QStringLiteral("aut"),
+            QStringLiteral("INSERT INTO AUTORIZACIA (Login, Password, Person_ID, Restorat, Actuality) VALUES (?,?,?,?,?)"));
+
+        const QVariant null;
+        const QHash<int, double> rateValue = {{1, 0.25}, {2, 0.5}, {3, 0.75}, {4, 1.0}, {5, 1.25}, {6, 1.5}};
+        QHash<int, double> departmentRate; // current rate total per department
+        QSet<QString> logins;
+        QList<TPersonInfo> people;
+
+        auto uniqueLogin = [&](const QString &surname, const QString &name, const QString &patronymic) {
+            const QString base = Transliterate(surname) + QLatin1Char('.') + Transliterate(name.left(1)) +
+                                 Transliterate(patronymic.left(1));
+            QString login = base;
+            for (int n = 2; logins.contains(login); ++n)
+                login = base + QString::number(n);
+            logins.insert(login);
+            return login;
+        };
+
+        // One person with a login; returns its id. Rank follows the post sub-type.
+        auto addPerson = [&](int subType, int minAge, int maxAge, bool printed, const QString &role) {
+            TPersonInfo p;
+            p.Id = static_cast<int>(people.size()) + 1;
+            p.SubType = subType;
+            const bool male = rnd.Chance(0.55);
+            QString surname;
+            if (rnd.Chance(0.8)) {
+                surname = rnd.Pick(CommonSurnames());
+            } else {
+                const auto &pair = rnd.Pick(GenderedSurnames());
+                surname = male ? pair.first : pair.second;
+            }
+            const QString name = male ? rnd.Pick(MaleNames()).Name : rnd.Pick(FemaleNames());
+            const TFirstName &father = rnd.Pick(MaleNames());
+            const QString patronymic = male ? father.PatronymicMale : father.PatronymicFemale;
+            const int age = rnd.Between(minAge, maxAge);
+            const QDate birth = QDate(lastStart - age, 1, 1).addDays(rnd.Below(365));
+            int rank = 0, degree = -1;
+            if (subType == 4 || subType == 5) {
+                rank = subType == 4 || rnd.Chance(0.6) ? 2 : 1;
+                degree = rnd.Pick(QList<int>{2, 4, 6});
+            } else if (subType == 3) {
+                rank = rnd.Chance(0.85) ? 1 : (rnd.Chance(0.5) ? 4 : 0);
+                degree = rnd.Pick(QList<int>{1, 3, 5, 7, 8, 9, 10});
+            } else if (rnd.Chance(0.3)) {
+                degree = rnd.Pick(QList<int>{1, 3, 5, 10});
+            }
+            p.Login = uniqueLogin(surname, name, patronymic);
+            const QString address = QStringLiteral("м. Дарвел, вул. %1, буд. %2, кв. %3")
+                                        .arg(rnd.Pick(Streets()))
+                                        .arg(rnd.Between(1, 120))
+                                        .arg(rnd.Between(1, 200));
+            const QString phone = QStringLiteral("(0%1)%2-%3-%4")
+                                      .arg(rnd.Pick(QList<int>{50, 63, 66, 67, 68, 73, 93, 95, 96, 97, 98}))
+                                      .arg(rnd.Between(100, 999))
+                                      .arg(rnd.Between(10, 99))
+                                      .arg(rnd.Between(10, 99));
+            w.Exec(insPerson, {p.Id, surname, name, patronymic, date(birth), address, phone,
+                               p.Login + QStringLiteral("@darvel.edu.ua"), male ? 1 : 2, rank});
+            if (degree > 0) {
+                const int specialty = degree == 10 ? rnd.Between(8, 15) : rnd.Between(1, 7);
+                w.Exec(insDegree, {p.Id, degree, rnd.Chance(0.9) ? specialty : -1});
+            }
+            // Handed-out logins get a password printed once; every other account the hash of a
+            // secret nobody is told, so it cannot be used until an administrator resets it.
+            QString password = GeneratePassword(printed ? 12 : 24);
+            const QString hash = HashPassword(password, printed ? o.HashCost : TPasswordHashCost::Minimal);
+            w.Exec(insLogin, {p.Login, hash, p.Id, null, printed || rnd.Chance(0.97) ? 0 : 1});
+            if (printed)
+                result.Logins << TDemoLogin{p.Login, password, role};
+            p.Printed = printed;
+            people << p;
+            ++result.Persons;
+            return p.Id;
+        };
+        auto addPost = [&](int person, int type, int subType, int scope, const QVariant &ext, const QVariant &ext3,
+                           int subdivision, int rate, const QVariant &dostup, int actuality) {
+            w.Exec(insPost, {person, type, subType, scope, ext, ext3, subdivision, rate, null, dostup, actuality});
+            ++result.Posts;
+            if (actuality == 0 && rateValue.contains(rate))
+                departmentRate[subdivision] += rateValue[rate];
+        };
+        auto pickRate = [&]() { return rnd.Pick(QList<int>{4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 5, 6}); };
+
+        // Rector's office: rector, first vice-rector and four vice-rectors.
+        const QList<QPair<int, QString>> office = {{4, QStringLiteral("ректор")}, {10, QStringLiteral("перший проректор")},
+                                                   {6, QStringLiteral("проректор")}, {7, QStringLiteral("проректор")},
+                                                   {8, QStringLiteral("проректор")}, {9, QStringLiteral("проректор")}};
+        for (int i = 0; i < office.size(); ++i) {
+            const int id = addPerson(4, 50, 68, i == 0, office[i].second);
+            addPost(id, 1, 4, -1, office[i].first, null, 3, 4, null, 0);
+        }
+
+        // Academic staff: every department gets at least three people, the rest spread at random.
+        QList<QList<int>> members(departments);
+        QList<int> assignment;
+        for (int i = 0; i < o.Staff; ++i)
+            assignment << (i < departments * 3 ? i % departments : rnd.Below(departments));
+        int printedStaff = 0;
+        QSet<int> printedUnitLeaders;
+        for (int i = 0; i < o.Staff; ++i) {
+            const int d = assignment[i];
+            const int department = allDepartments[d];
+            const int u = unitOfDepartment[department];
+            const int position = static_cast<int>(members[d].size()); // 0 head, 1 deputy head, 2 responsible
+            const bool firstUnitDepartment = units[u].Departments.first() == department;
+            const bool secondUnitDepartment = units[u].Departments.size() > 1 && units[u].Departments.at(1) == department;
+            int subType;
+            QVariant ext, ext3, dostup;
+            QString role = QStringLiteral("викладач");
+            int minAge = 24, maxAge = 68;
+            if (position == 0) {
+                subType = rnd.Chance(0.1) ? 6 : 5;
+                role = subType == 5 ? QStringLiteral("завідувач кафедри") : QStringLiteral("в.о. завідувача кафедри");
+                minAge = 38;
+            } else if (position == 1) {
+                subType = 3;
+                ext = 2;
+                role = QStringLiteral("заступник завідувача кафедри");
+            } else if (position == 2) {
+                subType = rnd.Pick(QList<int>{2, 3});
+                dostup = 1;
+                role = QStringLiteral("відповідальний за рейтинг по кафедрі");
+            } else if (position == 3 && firstUnitDepartment) {
+                subType = 4;
+                ext = units[u].Institute ? 11 : 5;
+                role = units[u].Institute ? QStringLiteral("директор інституту") : QStringLiteral("декан");
+                minAge = 42;
+            } else if (position == 3 && secondUnitDepartment) {
+                subType = 3;
+                ext = 1;
+                ext3 = rnd.Between(1, 4);
+                role = QStringLiteral("заступник декана");
+            } else if (position == 4 && firstUnitDepartment) {
+                subType = 3;
+                dostup = units[u].Institute ? 3 : 2;
+                role = units[u].Institute ? QStringLiteral("відповідальний за рейтинг по інституту")
+                                          : QStringLiteral("відповідальний за рейтинг по факультету");
+            } else {
+                subType = rnd.Pick(QList<int>{1, 2, 2, 3, 3, 3, 3, 4});
+                if (subType == 4)
+                    minAge = 40;
+            }
+            // Handed out: the first department's leaders, the first dean or director, and a few staff.
+            bool printed = false;
+            if (d == 0 && position <= 2)
+                printed = true;
+            else if (position == 3 && firstUnitDepartment && !printedUnitLeaders.contains(units[u].Institute ? 1 : 0)) {
+                printed = true;
+                printedUnitLeaders.insert(units[u].Institute ? 1 : 0);
+            } else if (position > 4 && printedStaff < o.PrintedStaff) {
+                printed = true;
+                ++printedStaff;
+            }
+            const int id = addPerson(subType, minAge, maxAge, printed, role);
+            members[d] << id;
+            people.last().Department = department;
+            const int type = rnd.Chance(0.9) ? 1 : rnd.Pick(QList<int>{2, 3});
+            const int scope = subType == 2 && rnd.Chance(0.65) ? 1 : -1;
+            addPost(id, type, subType, scope, ext, ext3, department, type == 1 ? pickRate() : rnd.Pick(QList<int>{1, 2}),
+                    dostup, 0);
+            // Some teach in a second department as internal part-timers.
+            if (position > 4 && departments > 1 && rnd.Chance(0.05)) {
+                int other = allDepartments[rnd.Below(departments)];
+                if (other == department)
+                    other = allDepartments[(d + 1) % departments];
+                addPost(id, 3, subType == 4 ? 3 : subType, subType == 2 ? scope : -1, null, null, other,
+                        rnd.Pick(QList<int>{1, 2}), null, 0);
+            }
+            // Past posts: a lower post held before, or a post in another department.
+            if (rnd.Chance(0.15)) {
+                const int pastSubType = subType > 1 && subType < 5 ? subType - 1 : rnd.Pick(QList<int>{2, 3});
+                const int pastDepartment = rnd.Chance(0.7) ? department : allDepartments[rnd.Below(departments)];
+                addPost(id, 1, pastSubType, pastSubType == 2 ? 1 : -1, null, null, pastDepartment, pickRate(), null, 1);
+            }
+        }
+
+        // Department rate totals per teaching year: this year's posts, earlier years a little different.
+        QSqlQuery &insRate = w.Prepare(QStringLiteral("stavkakaf"),
+            QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (?,?,?)"));
+        for (int department : allDepartments) {
+            for (int y = 0; y < result.TeachYears.size(); ++y) {
+                double total = departmentRate.value(department);
+                if (y + 1 < result.TeachYears.size())
+                    total = std::max(0.25, total + 0.25 * rnd.Between(-4, 4));
+                w.Exec(insRate, {department, result.TeachYears[y], total});
+            }
+        }
+
+        // Super-users of the program (no person behind them).
+        QSqlQuery &insUser = w.Prepare(QStringLiteral("tbluser"),
+            QStringLiteral("INSERT INTO tbl_user (Login, Pass, Actuality, permissionID) VALUES (?,?,0,?)"));
+        const QList<QPair<QString, QString>> superUsers = {
+            {QStringLiteral("su.user"), QStringLiteral("суперкористувач (користувач)")},
+            {QStringLiteral("admin"), QStringLiteral("суперкористувач (адміністратор АІС Кельваро)")},
+            {QStringLiteral("admin.nmv"), QStringLiteral("суперкористувач (адміністратор НМВ)")},
+            {QStringLiteral("su.level4"), QStringLiteral("суперкористувач (рівень 4)")}};
+        QList<TDemoLogin> superLogins;
+        for (int i = 0; i < superUsers.size(); ++i) {
+            const QString password = GeneratePassword(14);
+            w.Exec(insUser, {superUsers[i].first, HashPassword(password, o.HashCost), i + 1});
+            superLogins << TDemoLogin{superUsers[i].first, password, superUsers[i].second};
+        }
+        result.Logins = superLogins + result.Logins;
+
+        // --- Activity records ---------------------------------------------------------------
+        // Leaf kinds of each tree with a norm of their own; penalties are rare.
+        QHash<QString, QList<TKindChoice>> choices;
+        {
+            QHash<QString, const TKindRow *> byKey;
+            QSet<QString> parents;
+            for (const TKindRow &k : TReferenceData::Kinds()) {
+                byKey.insert(k.Category + QString::number(k.Id), &k);
+                if (k.InTree)
+                    parents.insert(k.Category + QString::number(k.ParentId));
+            }
+            for (const TKindRow &k : TReferenceData::Kinds()) {
+                if (!k.InTree || parents.contains(k.Category + QString::number(k.Id)) || k.Time1.isNull() ||
+                    k.Time1.toDouble() == 0)
+                    continue;
+                TKindChoice c;
+                c.Id = k.Id;
+                c.Time = k.Time1.toDouble();
+                c.Time2 = k.Time2;
+                c.Title = k.Title;
+                const TKindRow *parent = byKey.value(k.Category + QString::number(k.ParentId));
+                c.ParentTitle = parent ? parent->Title : k.Title;
+                const TKindRow *top = parent;
+                while (top && top->ParentId != -1)
+                    top = byKey.value(k.Category + QString::number(top->ParentId));
+                c.TopTitle = top ? top->Title : k.Title;
+                c.Weight = c.Time < 0 ? 0.02 : 1.0;
+                choices[k.Category] << c;
+            }
+        }
+        QHash<QString, QList<double>> weights;
+        for (auto it = choices.cbegin(); it != choices.cend(); ++it)
+            for (const TKindChoice &c : it.value())
+                weights[it.key()] << c.Weight;
+
+        const QStringList categories = TReferenceData::Categories();
+        QList<QSqlQuery *> insRecord;
+        for (const QString &c : categories) {
+            const bool ni = c == QLatin1String("NAUINOV");
+            const QString sql = QStringLiteral("INSERT INTO %1 (Teach_years, Person_ID, Work_kind_%1, %2Id_%1_1, Work_kind, "
+                                               "Name_Work_kind, Time, Quantity, Quantity_Percent, Result, Date_system, "
+                                               "Id_SubTree) VALUES (?,?,?,%3?,?,?,?,?,?,?,?,?)")
+                                    .arg(c, ni ? QStringLiteral("Work_kind_NAUINOV_2, ") : QString(),
+                                         ni ? QStringLiteral("?,") : QString());
+            insRecord << &w.Prepare(QStringLiteral("rec") + c, sql);
+        }
+        const QList<double> categoryWeights = {0.45, 0.25, 0.30};
+        const QSet<int> hourKinds = {2, 3, 27, 28};
+        for (const QString &year : result.TeachYears) {
+            const int start = year.left(4).toInt();
+            const QDate from(start, 9, 1);
+            const QDate to = std::min(QDate(start + 1, 8, 31), std::max(from, today));
+            const int span = static_cast<int>(from.daysTo(to)) + 1;
+            for (const TPersonInfo &p : people) {
+                if (o.RecordsPerYear == 0 || rnd.Chance(0.04))
+                    continue; // some people record nothing in a year
+                const int n = std::max(1, static_cast<int>(o.RecordsPerYear * (0.5 + rnd.Real())));
+                for (int r = 0; r < n; ++r) {
+                    const int ci = rnd.Weighted(categoryWeights);
+                    const QString &category = categories[ci];
+                    const QList<TKindChoice> &list = choices[category];
+                    if (list.isEmpty())
+                        continue;
+                    const TKindChoice &k = list[rnd.Weighted(weights[category])];
+                    double time = k.Time;
+                    if (!k.Time2.isNull() && k.Time2.toDouble() > 0 && rnd.Chance(0.3))
+                        time = k.Time2.toDouble();
+                    QVariant quantity, percent;
+                    double result1;
+                    if (category == QLatin1String("NAVMET") && hourKinds.contains(k.Id)) {
+                        const int hours = rnd.Between(10, 160) * 2;
+                        quantity = hours;
+                        result1 = time * hours / 10.0;
+                    } else {
+                        double q = 1;
+                        if (rnd.Chance(0.4)) {
+                            q = rnd.Between(1, 6);
+                            quantity = q;
+                        }
+                        double pct = 100;
+                        if (rnd.Chance(0.3))
+                            pct = rnd.Pick(QList<double>{50, 33.33, 25, 75});
+                        percent = pct;
+                        result1 = time * q * pct / 100.0;
+                    }
+                    const QDate when = from.addDays(rnd.Below(span));
+                    const QDateTime stamp(when, QTime(rnd.Between(8, 19), rnd.Below(60), rnd.Below(60)));
+                    const QString description = QStringLiteral("Назва: %1; Протокол № %2; дата %3")
+                                                    .arg(rnd.Pick(Topics()))
+                                                    .arg(rnd.Between(1, 15))
+                                                    .arg(when.addDays(-rnd.Below(30)).toString(QStringLiteral("dd.MM.yyyy")));
+                    QVariantList values = {year, p.Id};
+                    if (ci == 2)
+                        values << k.TopTitle << k.ParentTitle;
+                    else
+                        values << k.Title;
+                    values << k.Id << (ci == 2 ? k.Title : k.ParentTitle) << description << time << quantity << percent
+                           << Round2(result1) << SqlBindValue(stamp, engine) << null;
+                    w.Exec(*insRecord[ci], values);
+                    ++result.Records;
+                }
+            }
+        }
+
+        if (!db.commit())
+            throw EDatabaseError(QStringLiteral("Не вдалося завершити транзакцію: %1").arg(db.lastError().text()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return result;
+}
