@@ -422,6 +422,8 @@ void PassTop(TSqlTokens &t)
         const QString count = t[n].Text;
         for (int j = top; j <= last; ++j)
             Blank(t[j]);
+        if (last + 1 < t.size() && t[last + 1].Kind == TTok::tkSpace)
+            Blank(t[last + 1]);
         const int end = ScopeEnd(t, last + 1);
         int at = end;
         while (at > 0 && t[at - 1].Kind == TTok::tkSpace)

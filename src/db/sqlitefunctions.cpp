@@ -57,21 +57,22 @@ void Decode(const unsigned char *s, int n, std::u32string &out, bool fold)
 
 // ---- Ukrainian order ------------------------------------------------------------------------
 
-// Primary weights of the alphabet table: punctuation and blanks, then digits, then Latin, then
-// Cyrillic in Ukrainian order (the Russian letters where they usually stand), then the rest.
+// Primary weights of the alphabet table: punctuation and blanks, then digits, then Cyrillic in
+// Ukrainian order (the Russian letters where they usually stand), then Latin, then the rest. This
+// is the order the Ukrainian collator of the system gives when there is one.
 uint32_t Primary(char32_t folded)
 {
     static const std::u32string alphabet = U"абвгґдеёєжзиіїйклмнопрстуфхцчшщъыьэюя";
     if (folded >= U'0' && folded <= U'9')
         return 0x200000u + (folded - U'0');
-    if (folded >= U'a' && folded <= U'z')
-        return 0x300000u + (folded - U'a');
     if (folded >= 0x400 && folded <= 0x4FF) {
         const auto pos = alphabet.find(folded);
         if (pos != std::u32string::npos)
-            return 0x400000u + static_cast<uint32_t>(pos);
-        return 0x500000u + folded;
+            return 0x300000u + static_cast<uint32_t>(pos);
+        return 0x400000u + folded;
     }
+    if (folded >= U'a' && folded <= U'z')
+        return 0x500000u + (folded - U'a');
     if (QChar::isLetterOrNumber(folded))
         return 0x600000u + folded;
     return 0x100000u + folded;
@@ -108,7 +109,7 @@ bool CollatorOrdersUkrainian(const QCollator &c)
     for (size_t i = 0; i + 1 < std::size(ordered); ++i)
         if (c.compare(QStringView(ordered[i]), QStringView(ordered[i + 1])) >= 0)
             return false;
-    return c.compare(QStringView(u"1"), QStringView(u"А")) < 0 && c.compare(QStringView(u"Z"), QStringView(u"А")) < 0;
+    return c.compare(QStringView(u"1"), QStringView(u"А")) < 0 && c.compare(QStringView(u"Я"), QStringView(u"A")) < 0;
 }
 
 struct TThreadCollation {

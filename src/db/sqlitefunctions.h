@@ -19,8 +19,8 @@
 //   upper(x), lower(x)          for every alphabet, not only ASCII
 //
 // Collations (for the schema: declare them on the text columns, e.g. "Surname TEXT COLLATE UKR")
-//   UKR      Ukrainian alphabetical order: А Б В Г Ґ Д Е Є Ж З И І Ї Й К ... Ь Ю Я, digits and Latin
-//            before Cyrillic; case decides only between otherwise equal texts (lower case first).
+//   UKR      Ukrainian alphabetical order: А Б В Г Ґ Д Е Є Ж З И І Ї Й К ... Ь Ю Я; digits first,
+//            then Cyrillic, then Latin; case decides only between otherwise equal texts (lower case first).
 //            Use it on columns that are sorted and compared case-sensitively.
 //   UKR_CI   the same order, but texts differing only in case are equal: use it on name columns
 //            that '=' and ORDER BY treat like the server's case-insensitive collation.
