@@ -3,6 +3,7 @@
 #include "db/errors.h"
 #include "embeddeddatabase.h"
 #include "schema.h"
+#include <QCoreApplication>
 
 // kelvaro-admin init: creates an embedded database (or brings an existing one up to date) with the
 // schema and the reference data.
@@ -37,5 +38,22 @@ int AdminInit(TAdminContext &ctx)
     }
 }
 
+// kelvaro-admin default-db: prints the file the client opens by default, so scripts can prepare it.
+int AdminDefaultDb(TAdminContext &ctx)
+{
+    if (!ctx.Args.isEmpty()) {
+        ctx.Err << "Використання: kelvaro-admin default-db\n";
+        return 2;
+    }
+    // The client's application name decides its data folder; take the same one here.
+    const QString previous = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Кельваро"));
+    ctx.Out << TConnector::DefaultEmbeddedPath() << "\n";
+    QCoreApplication::setApplicationName(previous);
+    return 0;
+}
+
 const bool registered = TAdminCommands::Register({QStringLiteral("init"), QStringLiteral("init --db FILE"), AdminInit});
+const bool registeredDefault =
+    TAdminCommands::Register({QStringLiteral("default-db"), QStringLiteral("default-db"), AdminDefaultDb});
 } // namespace

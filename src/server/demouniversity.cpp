@@ -272,6 +272,41 @@ private:
     std::map<QString, std::unique_ptr<QSqlQuery>> FQueries;
 };
 
+// Rows of one table sent many at a time: one multi-row INSERT per batch instead of one statement
+// per row, which is what makes hundreds of thousands of records cheap.
+class TBatchInsert {
+public:
+    TBatchInsert(TWriter &w, const QString &head, int columns, int batch)
+        : FWriter(w), FHead(head), FColumns(columns), FBatch(batch) {}
+    void Add(const QVariantList &row)
+    {
+        FRows += row;
+        if (FRows.size() == FColumns * FBatch)
+            Flush();
+    }
+    void Flush()
+    {
+        const int rows = static_cast<int>(FRows.size()) / FColumns;
+        if (rows == 0)
+            return;
+        QString one = QStringLiteral("(") + QStringLiteral("?,").repeated(FColumns);
+        one[one.size() - 1] = QLatin1Char(')');
+        QStringList all;
+        for (int i = 0; i < rows; ++i)
+            all << one;
+        QSqlQuery &q = FWriter.Prepare(FHead + QString::number(rows), FHead + all.join(QLatin1Char(',')));
+        FWriter.Exec(q, FRows);
+        FRows.clear();
+    }
+
+private:
+    TWriter &FWriter;
+    QString FHead;
+    int FColumns;
+    int FBatch;
+    QVariantList FRows;
+};
+
 qint64 Count(QSqlDatabase &db, const QString &table)
 {
     QSqlQuery q(db);
@@ -622,15 +657,14 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                 weights[it.key()] << c.Weight;
 
         const QStringList categories = TReferenceData::Categories();
-        QList<QSqlQuery *> insRecord;
+        std::vector<std::unique_ptr<TBatchInsert>> insRecord;
         for (const QString &c : categories) {
             const bool ni = c == QLatin1String("NAUINOV");
-            const QString sql = QStringLiteral("INSERT INTO %1 (Teach_years, Person_ID, Work_kind_%1, %2Id_%1_1, Work_kind, "
-                                               "Name_Work_kind, Time, Quantity, Quantity_Percent, Result, Date_system, "
-                                               "Id_SubTree) VALUES (?,?,?,%3?,?,?,?,?,?,?,?,?)")
-                                    .arg(c, ni ? QStringLiteral("Work_kind_NAUINOV_2, ") : QString(),
-                                         ni ? QStringLiteral("?,") : QString());
-            insRecord << &w.Prepare(QStringLiteral("rec") + c, sql);
+            const QString head = QStringLiteral("INSERT INTO %1 (Teach_years, Person_ID, Work_kind_%1, %2Id_%1_1, Work_kind, "
+                                                "Name_Work_kind, Time, Quantity, Quantity_Percent, Result, Date_system, "
+                                                "Id_SubTree) VALUES ")
+                                     .arg(c, ni ? QStringLiteral("Work_kind_NAUINOV_2, ") : QString());
+            insRecord.push_back(std::make_unique<TBatchInsert>(w, head, ni ? 13 : 12, 64));
         }
         const QList<double> categoryWeights = {0.45, 0.25, 0.30};
         const QSet<int> hourKinds = {2, 3, 27, 28};
@@ -684,11 +718,14 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                         values << k.Title;
                     values << k.Id << (ci == 2 ? k.Title : k.ParentTitle) << description << time << quantity << percent
                            << Round2(result1) << SqlBindValue(stamp, engine) << null;
-                    w.Exec(*insRecord[ci], values);
+                    insRecord[ci]->Add(values);
                     ++result.Records;
                 }
             }
         }
+
+        for (auto &batch : insRecord)
+            batch->Flush();
 
         if (!db.commit())
             throw EDatabaseError(QStringLiteral("Не вдалося завершити транзакцію: %1").arg(db.lastError().text()));
