@@ -397,7 +397,10 @@ QStringList TfrmMain::VisibleActionNames() const
         if (!a->isVisible())
             continue;
         bool reachable = false;
-        for (QObject *o : a->associatedObjects()) {
+        QList<QObject *> carriers = a->associatedObjects();
+        if (const QAction *proxy = findChild<QAction *>(QStringLiteral("mi_") + it.key()); proxy && proxy->isVisible())
+            carriers += proxy->associatedObjects();
+        for (QObject *o : carriers) {
             if (auto *m = qobject_cast<QMenu *>(o)) {
                 // Reachable through a chain of visible menus up to the menu bar or the pop-up menu.
                 QMenu *cur = m;

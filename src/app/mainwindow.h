@@ -43,7 +43,7 @@ public:
     QAction *Action(const QString &name) const { return FActions.value(name); }
     QMenu *Menu(const QString &name) const { return FMenus.value(name); }
     QToolBar *ToolBar(const QString &name) const { return FBars.value(name); }
-    // Names of the actions a person can reach now (visible and enabled, in a visible menu or bar).
+    // Names of the actions a person can see now (visible, in a visible menu or bar; some may be disabled).
     QStringList VisibleActionNames() const;
 
     bool Time4Active() const { return FTime4Active; }

@@ -1,0 +1,142 @@
+#include "common/testdb.h"
+#include "app/cutoffs.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "db/messagedialog.h"
+#include "db/query.h"
+#include "ui/frmbase.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
+// System message and cut-off dates on a fresh embedded database.
+class TestCutOffs : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QDate FToday = QDate(2019, 3, 10);
+    QList<TShownMessage> FShown;
+
+    static int Count()
+    {
+        TQuery q;
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM tbl_MainParam"));
+        q.Open();
+        return q.FieldByName(QStringLiteral("N")).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        CreateTestDatabase(FDir.path());
+        TFormBase::SetServerDateSource([this] { return FToday; });
+        SetMessageRunner([this](const TShownMessage &m) {
+            FShown << m;
+            return int(mrOk);
+        });
+    }
+    void init()
+    {
+        FShown.clear();
+        TQuery q;
+        q.SetSQL(QStringLiteral("DELETE FROM tbl_MainParam"));
+        q.ExecSQL();
+    }
+    void cleanupTestCase() { Connector().Close(); }
+
+    void emptyTableMeansNoMessageAndNoCutOff()
+    {
+        QCOMPARE(TStatusMessage().StatusMsg(), QString());
+        QCOMPARE(TStatusMessage().GetRecordID(), 0);
+        QVERIFY(!TTime4().GetDate4().isValid());
+        QVERIFY(!TTime4().IsExpired());
+        QVERIFY(!TPollTime4().IsExpired());
+        QVERIFY(!TRegTime4().IsExpired());
+        QVERIFY(FShown.isEmpty());
+        QCOMPARE(Count(), 0);
+    }
+
+    void messageInsertsFirstRowThenUpdates()
+    {
+        TStatusMessage msg;
+        int changes = 0;
+        msg.onStatusChange = [&changes] { ++changes; };
+        QVERIFY(msg.SetStatusMsg(QStringLiteral("Увага: роботи на сервері о 18:00 ('тест')")));
+        QCOMPARE(Count(), 1);
+        QVERIFY(msg.SetStatusMsg(QStringLiteral("Друге")));
+        QCOMPARE(Count(), 1);
+        QCOMPARE(TStatusMessage().StatusMsg(), QStringLiteral("Друге"));
+        QCOMPARE(changes, 2);
+    }
+
+    void expiry_data()
+    {
+        QTest::addColumn<QDate>("cutOff");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("day before today") << QDate(2019, 3, 9) << true;
+        QTest::newRow("equal to today") << QDate(2019, 3, 10) << true;
+        QTest::newRow("day after today") << QDate(2019, 3, 11) << false;
+    }
+    void expiry()
+    {
+        QFETCH(QDate, cutOff);
+        QFETCH(bool, expired);
+        TTime4 t;
+        QVERIFY(t.SetDate4(cutOff));
+        QCOMPARE(FShown.size(), 1);
+        QCOMPARE(FShown.first().Text, QStringLiteral("Дані збережені"));
+        QCOMPARE(t.GetDate4(), cutOff);
+        QCOMPARE(TTime4().IsExpired(), expired);
+        // The other cut-offs of the same row are still unset.
+        QVERIFY(!TPollTime4().IsExpired());
+        QVERIFY(!TRegTime4().IsExpired());
+    }
+
+    void cutOffWriteInsertsRowWithChangeDate()
+    {
+        QVERIFY(TRegTime4().SetDate4(QDate(2019, 1, 1)));
+        QCOMPARE(Count(), 1);
+        TQuery q;
+        q.SetSQL(QStringLiteral("SELECT change_date, RegTime4, time4 FROM tbl_MainParam"));
+        q.Open();
+        QVERIFY(!q.FieldByName(QStringLiteral("change_date")).toString().isEmpty());
+        QVERIFY(q.FieldByName(QStringLiteral("time4")).isNull());
+        QVERIFY(TRegTime4().IsExpired());
+        // The message keeps the same row.
+        QVERIFY(TStatusMessage().SetStatusMsg(QStringLiteral("м")));
+        QCOMPARE(Count(), 1);
+        QVERIFY(TRegTime4().IsExpired());
+    }
+
+    void blankColumnIsNoCutOff()
+    {
+        TQuery q;
+        q.SetSQL(QStringLiteral("INSERT INTO tbl_MainParam (status_msg, time4) VALUES ('x', '')"));
+        q.ExecSQL();
+        QVERIFY(!TTime4().IsExpired());
+    }
+
+    void unreadableDateIsAnError()
+    {
+        TQuery q;
+        q.SetSQL(QStringLiteral("INSERT INTO tbl_MainParam (status_msg, poll) VALUES ('x', 'завтра')"));
+        q.ExecSQL();
+        QVERIFY_THROWS_EXCEPTION(EKelvaroError, TPollTime4().IsExpired());
+    }
+
+    void readErrorIsShownAsWarning()
+    {
+        TQuery q;
+        q.SetSQL(QStringLiteral("ALTER TABLE tbl_MainParam RENAME TO tbl_MainParam_x"));
+        q.ExecSQL();
+        QCOMPARE(TStatusMessage().StatusMsg(), QString());
+        QVERIFY(!TStatusMessage().SetStatusMsg(QStringLiteral("x")));
+        q.SetSQL(QStringLiteral("ALTER TABLE tbl_MainParam_x RENAME TO tbl_MainParam"));
+        q.ExecSQL();
+        QVERIFY(FShown.size() >= 2);
+        QVERIFY(FShown.first().Text.startsWith(QStringLiteral("Помилка:")));
+        QCOMPARE(FShown.first().Kind, mtWarning);
+    }
+};
+
+QTEST_MAIN(TestCutOffs)
+#include "tst_cutoffs.moc"
