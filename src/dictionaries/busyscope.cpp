@@ -1,15 +1,8 @@
 #include "busyscope.h"
-#include <QCursor>
-#include <QGuiApplication>
+#include "db/infowindow.h"
 
-// The shared busy window does not exist below the shell yet; until it does, the wait cursor is the
-// indicator and the text is not shown.
-TBusyScope::TBusyScope(const QString &text)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    SetText(text);
-}
+TBusyScope::TBusyScope(const QString &text) { ShowInfo(text); }
 
-TBusyScope::~TBusyScope() { QGuiApplication::restoreOverrideCursor(); }
+TBusyScope::~TBusyScope() { HideInfo(); }
 
-void TBusyScope::SetText(const QString &) {}
+void TBusyScope::SetText(const QString &text) { ShowInfo(text); }

@@ -64,6 +64,7 @@ TfrmSpecialtyAdd::TfrmSpecialtyAdd(QWidget *parent) : QDialog(parent)
     btnAddGroupSpecialties->setObjectName(QStringLiteral("btnAddGroupSpecialties"));
     btnAddGroupSpecialties->setToolTip(acAddGroupSpecialties->text() + QStringLiteral(" (Insert)"));
     btnAddGroupSpecialties->setAutoDefault(false);
+    btnAddGroupSpecialties->setFixedWidth(btnAddGroupSpecialties->sizeHint().height() + 6);
     connect(btnAddGroupSpecialties, &QPushButton::clicked, acAddGroupSpecialties, &QAction::trigger);
 
     edtSpecialties = new QLineEdit(this);

@@ -1,5 +1,6 @@
 #include "dictdb_helper.h"
 #include "db/connector.h"
+#include "db/infowindow.h"
 #include "db/query.h"
 #include "dictionaries/specialtyadd.h"
 #include "dictionaries/specialtytree.h"
@@ -240,13 +241,17 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("busy");
         QTest::newRow("present, other blanks and case") << "  електрична ІНЖЕНЕРІЯ "
             << "Група спеціальностей: електрична ІНЖЕНЕРІЯ вже присутня в списку"
-            << QStringList{"Електрична інженерія", "Механічна інженерія"} << "Електрична інженерія";
+            << QStringList{"Електрична інженерія", "Механічна інженерія"} << "Електрична інженерія"
+            << QStringList{"Перевірка існування групи спеціальностей"};
         QTest::newRow("new group") << " Автоматика " << "Нова група спеціальностей додана в список"
-            << QStringList{"Автоматика", "Електрична інженерія", "Механічна інженерія"} << "Автоматика";
+            << QStringList{"Автоматика", "Електрична інженерія", "Механічна інженерія"} << "Автоматика"
+            << QStringList{"Перевірка існування групи спеціальностей", "Створення групи спеціальностей",
+                           "Оновлення списку групи спеціальностей"};
         QTest::newRow("blank answer does nothing") << "   " << ""
-            << QStringList{"Електрична інженерія", "Механічна інженерія"} << "";
+            << QStringList{"Електрична інженерія", "Механічна інженерія"} << "" << QStringList();
     }
     void addingGroups()
     {
@@ -254,7 +259,14 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(QStringList, groups);
         QFETCH(QString, selected);
+        QFETCH(QStringList, busy);
         TMessageRecorder rec;
+        bool busyUnderNotice = false;
+        SetMessageRunner([&](const TShownMessage &m) {
+            busyUnderNotice = busyUnderNotice || InfoWindow();
+            rec.Messages << m;
+            return int(mrOk);
+        });
         QString caption, prompt;
         TfrmSpecialtyAdd::SetInputQuery([&](QWidget *, const QString &c, const QString &p, QString &value) {
             caption = c;
@@ -266,7 +278,13 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const int before = Scalar(QStringLiteral("SELECT count(*) FROM DSZSK_2"));
+        QStringList shownBusy;
+        auto c = connect(&InfoNotifier(), &TInfoNotifier::Shown, this, [&](const QString &t) { shownBusy << t; });
         QTest::keyClick(&form, Qt::Key_Insert);
+        disconnect(c);
+        QCOMPARE(shownBusy, busy);
+        QVERIFY(!busyUnderNotice);
+        QVERIFY(!InfoWindow());
         TfrmSpecialtyAdd::SetInputQuery({});
         QCOMPARE(caption, QStringLiteral("Нова група спеціальностей"));
         QCOMPARE(prompt, QStringLiteral("Група спеціальностей"));
