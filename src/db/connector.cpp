@@ -79,10 +79,6 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName)
     case TSqlEngine::seSQLite: {
         if (info.FServer.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Не вказано файл бази даних"));
-        // A bare name would land in whatever the working folder is; the list of servers may hold host
-        // names as well, which must not turn into stray database files.
-        if (QFileInfo(info.FServer).isRelative())
-            throw EDatabaseError(QStringLiteral("Шлях до файлу бази даних має бути повним"));
         const QFileInfo fi(info.FServer);
         QDir().mkpath(fi.absolutePath());
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -196,6 +192,10 @@ void TConnector::CloseNamed(const QString &connectionName)
 void TConnector::TestConnection(const QString &connStr, const QString &connectionName)
 {
     const TConnectionInfo info = ParseConnectionString(connStr);
+    // A bare name would land in whatever the working folder is; the list of servers may hold host
+    // names as well, which must not turn into stray database files.
+    if (info.FKind == TSqlEngine::seSQLite && QFileInfo(info.FServer).isRelative())
+        throw EDatabaseError(QStringLiteral("Шлях до файлу бази даних має бути повним"));
     CloseNamed(connectionName);
     {
         QSqlDatabase db = OpenRaw(info, connectionName);
