@@ -24,7 +24,7 @@ int AdminCheck(TAdminContext &ctx)
     int rc = 0;
     try {
         TConnectionInfo info;
-        info.FServer = path;
+        info.FServer = QFileInfo(path).absoluteFilePath();
         QSqlDatabase db = TConnector::OpenNamed(info, name);
         const int version = TSchema::DatabaseVersion(db);
         ctx.Out << "Версія схеми: " << version << " (програма: " << TSchema::CodeVersion() << ")\n";

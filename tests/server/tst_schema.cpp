@@ -1,3 +1,4 @@
+#include "db/admincommand.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "server/migrations.h"
@@ -255,6 +256,50 @@ private slots:
         // The script records the same versions as the migrations.
         QCOMPARE(names(QStringLiteral(R"(INSERT\s+INTO\s+dbo\.SchemaVersion\s*\(Version, Description\)\s*VALUES\s*\((\d+))")).size(),
                  TSchema::CodeVersion());
+    }
+
+    // kelvaro-admin check: exit 0 only for a sound database; never creates a missing file.
+    void adminCheck()
+    {
+        TAdminCommand check;
+        for (const TAdminCommand &c : TAdminCommands::All())
+            if (c.Name == QLatin1String("check"))
+                check = c;
+        QVERIFY(check.Run);
+        auto run = [&](const QStringList &args, QString *err) {
+            QString out, e;
+            QTextStream o(&out), es(&e);
+            TAdminContext ctx{args, o, es};
+            const int rc = check.Run(ctx);
+            es.flush();
+            *err = e;
+            return rc;
+        };
+        const QString path = FDir.filePath(QStringLiteral("admin.sqlite"));
+        {
+            TConnectionInfo info;
+            info.FServer = path;
+            QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("admin"));
+            TSchema::Upgrade(db);
+            db = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("admin"));
+        }
+        QString err;
+        QCOMPARE(run({QStringLiteral("--db"), path}, &err), 0);
+        {
+            TConnectionInfo info;
+            info.FServer = path;
+            QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("admin"));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE Zvit")));
+            db = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("admin"));
+        }
+        QCOMPARE(run({QStringLiteral("--db"), path}, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("Немає таблиці Zvit")), qPrintable(err));
+        const QString missing = FDir.filePath(QStringLiteral("missing.sqlite"));
+        QCOMPARE(run({QStringLiteral("--db"), missing}, &err), 1);
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(run({}, &err), 2);
     }
 
     void splitScriptKeepsQuotedSemicolons()
