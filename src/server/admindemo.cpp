@@ -49,6 +49,12 @@ int AdminDemo(TAdminContext &ctx)
     o.Seed = static_cast<quint64>(seed);
     o.LastYear = a.Value(QStringLiteral("year"));
 
+    try {
+        TDemoUniversity::CheckOptions(o);
+    } catch (const EKelvaroError &e) {
+        ctx.Err << "Помилка: " << e.Message() << "\n";
+        return 2;
+    }
     // The logins file is opened before any work, so a bad path costs nothing; it must be new.
     QFile loginsFile;
     const QString loginsPath = a.Value(QStringLiteral("logins"));

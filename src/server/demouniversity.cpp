@@ -317,13 +317,21 @@ qint64 Count(QSqlDatabase &db, const QString &table)
 
 } // namespace
 
-TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
+QString TDemoUniversity::LastYearOf(const TDemoOptions &o)
 {
     const QDate today = o.Today.isValid() ? o.Today : QDate::currentDate();
-    const QString lastYear = o.LastYear.isEmpty() ? TPeriodGenerator::PeriodFor(today) : o.LastYear;
+    return o.LastYear.isEmpty() ? TPeriodGenerator::PeriodFor(today) : o.LastYear;
+}
+
+void TDemoUniversity::CheckOptions(const TDemoOptions &o)
+{
+    const QString lastYear = LastYearOf(o);
     if (!TPeriodGenerator::IsTeachYear(lastYear))
         throw EKelvaroError(QStringLiteral("Неправильний навчальний рік: %1 (потрібно, наприклад, 2024-2025)").arg(lastYear));
     const int lastStart = lastYear.left(4).toInt();
+    if (lastStart < TPeriodGenerator::FirstYear)
+        throw EKelvaroError(QStringLiteral("Навчальний рік не може бути раніше %1-%2")
+                                .arg(TPeriodGenerator::FirstYear).arg(TPeriodGenerator::FirstYear + 1));
     if (o.Staff < 1 || o.Staff > 200000)
         throw EKelvaroError(QStringLiteral("Кількість співробітників має бути від 1 до 200000"));
     if (o.Years < 1 || lastStart - o.Years + 1 < TPeriodGenerator::FirstYear)
@@ -331,6 +339,14 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                                 .arg(lastStart - TPeriodGenerator::FirstYear + 1));
     if (o.RecordsPerYear < 0 || o.RecordsPerYear > 500)
         throw EKelvaroError(QStringLiteral("Кількість записів на рік має бути від 0 до 500"));
+}
+
+TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
+{
+    CheckOptions(o);
+    const QDate today = o.Today.isValid() ? o.Today : QDate::currentDate();
+    const QString lastYear = LastYearOf(o);
+    const int lastStart = lastYear.left(4).toInt();
     if (Count(db, QStringLiteral("PERSON")) > 0 || Count(db, QStringLiteral("DOSU_1")) > 0)
         throw EKelvaroError(QStringLiteral("База даних уже містить співробітників або підрозділи: демонстраційний "
                                            "університет створюється лише в новій базі (kelvaro-admin init)"));

@@ -44,4 +44,8 @@ public:
     // transaction. Throws EKelvaroError for bad options or a database that already holds staff,
     // EDatabaseError when writing fails (nothing is kept then).
     static TDemoResult Generate(QSqlDatabase &db, const TDemoOptions &options);
+    // Throws EKelvaroError with a Ukrainian message for options Generate would refuse.
+    static void CheckOptions(const TDemoOptions &options);
+    // The last teaching year the options stand for.
+    static QString LastYearOf(const TDemoOptions &options);
 };

@@ -1,3 +1,4 @@
+#include "common/testdb.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/passwordhash.h"
@@ -171,6 +172,18 @@ private slots:
         TConnector::CloseNamed(QStringLiteral("p"));
     }
 
+    void testHelperOpensADemoDatabaseAsTheSharedConnection()
+    {
+        QTemporaryDir dir;
+        const QString path = CreateTestDatabase(dir.path(), true);
+        QVERIFY(QFileInfo::exists(path));
+        QSqlDatabase db = Connector().Database();
+        QVERIFY(db.isOpen());
+        QVERIFY(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM PERSON")).toInt() >= 40);
+        QVERIFY(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM NAVMET")).toInt() > 0);
+        Connector().Close();
+    }
+
     void refusesBadOptionsAndAFilledDatabase_data()
     {
         QTest::addColumn<int>("staff");
@@ -179,6 +192,8 @@ private slots:
         QTest::newRow("no staff") << 0 << 1 << "2023-2024";
         QTest::newRow("years before 2008") << 10 << 20 << "2010-2011";
         QTest::newRow("not a teaching year") << 10 << 1 << "2023-2025";
+        QTest::newRow("year before 2008-2009") << 10 << 1 << "2001-2002";
+        QTest::newRow("negative records") << 10 << 1 << "2023-2024";
     }
     void refusesBadOptionsAndAFilledDatabase()
     {
@@ -187,6 +202,8 @@ private slots:
         QFETCH(QString, lastYear);
         QSqlDatabase db = NewDatabase(QStringLiteral("bad"));
         TDemoOptions o = Small(1);
+        if (QByteArray(QTest::currentDataTag()) == "negative records")
+            o.RecordsPerYear = -1;
         o.Staff = staff;
         o.Years = years;
         o.LastYear = lastYear;
