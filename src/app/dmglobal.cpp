@@ -13,21 +13,26 @@ QPixmap DrawFallback(const QString &name, int size)
         QString glyph;
     };
     static const QHash<QString, TSign> signs = {
-        {QStringLiteral("system-log-out"), {QColor(192, 57, 43), QStringLiteral("⏻")}},
+        {QStringLiteral("system-log-out"), {QColor(192, 57, 43), QStringLiteral("←")}},
         {QStringLiteral("application-exit"), {QColor(192, 57, 43), QStringLiteral("✕")}},
-        {QStringLiteral("dialog-password"), {QColor(41, 128, 185), QStringLiteral("🔑")}},
+        {QStringLiteral("dialog-password"), {QColor(41, 128, 185), QStringLiteral("→")}},
         {QStringLiteral("contact-new"), {QColor(39, 174, 96), QStringLiteral("+")}},
         {QStringLiteral("document-edit"), {QColor(41, 128, 185), QStringLiteral("✎")}},
         {QStringLiteral("edit-delete"), {QColor(192, 57, 43), QStringLiteral("−")}},
         {QStringLiteral("help-contents"), {QColor(41, 128, 185), QStringLiteral("?")}},
         {QStringLiteral("help-about"), {QColor(41, 128, 185), QStringLiteral("i")}},
+        {QStringLiteral("x-office-document"), {QColor(104, 164, 144), QStringLiteral("Р")}},
+        {QStringLiteral("x-office-calendar"), {QColor(243, 156, 53), QStringLiteral("Ч")}},
+        {QStringLiteral("office-chart-pie"), {QColor(68, 102, 163), QStringLiteral("◔")}},
+        {QStringLiteral("system-users"), {QColor(41, 128, 185), QStringLiteral("Л")}},
+        {QStringLiteral("mail-message"), {QColor(243, 156, 53), QStringLiteral("!")}},
         {QStringLiteral("x-office-spreadsheet"), {QColor(104, 164, 144), QStringLiteral("≡")}},
         {QStringLiteral("office-chart-bar"), {QColor(68, 102, 163), QStringLiteral("▮")}},
         {QStringLiteral("accessories-calculator"), {QColor(243, 156, 53), QStringLiteral("Σ")}},
         {QStringLiteral("preferences-system"), {QColor(127, 140, 141), QStringLiteral("⚙")}},
         {QStringLiteral("document-save"), {QColor(39, 174, 96), QStringLiteral("✓")}},
         {QStringLiteral("window-close"), {QColor(127, 140, 141), QStringLiteral("✕")}},
-        {QStringLiteral("edit-clear"), {QColor(127, 140, 141), QStringLiteral("⌫")}},
+        {QStringLiteral("edit-clear"), {QColor(127, 140, 141), QStringLiteral("×")}},
     };
     const TSign sign = signs.value(name, {QColor(127, 140, 141), name.left(1).toUpper()});
     QPixmap pm(size, size);

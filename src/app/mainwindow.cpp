@@ -57,11 +57,11 @@ protected:
         g.setColorAt(1, QColor(226, 234, 244));
         p.fillRect(rect(), g);
         QFont f(QStringLiteral("Tahoma"));
-        f.setPixelSize(qMax(24, height() / 10));
+        f.setPixelSize(qMax(20, height() / 18));
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(68, 102, 163, 40));
-        p.drawText(rect().adjusted(0, 0, -20, -20), Qt::AlignRight | Qt::AlignBottom, DesignCaption);
+        p.drawText(rect().adjusted(20, 0, 0, -20), Qt::AlignLeft | Qt::AlignBottom, DesignCaption);
     }
 };
 
@@ -211,6 +211,9 @@ void TfrmMain::CreateToolBars()
         for (const QString &item : c.Items)
             if (QAction *a = FActions.value(item))
                 bar->addAction(a);
+        // Stacked like the bands of a cool bar, so a long bar does not push the others off screen.
+        if (!FBars.isEmpty())
+            addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         FBars.insert(c.Name, bar);
     }
@@ -241,6 +244,7 @@ void TfrmMain::CreateClientArea()
 
     FRating = new TRatingPanel(client);
     FRating->setObjectName(QStringLiteral("RatingPanel"));
+    FRating->setMaximumWidth(640);
 
     auto *left = new QVBoxLayout;
     left->addWidget(lblUserInfo);
@@ -248,6 +252,7 @@ void TfrmMain::CreateClientArea()
     left->addSpacing(8);
     auto *ratingRow = new QHBoxLayout;
     ratingRow->addWidget(FRating, 1);
+    ratingRow->addStretch(0);
     left->addLayout(ratingRow);
     left->addStretch(1);
 
