@@ -705,7 +705,15 @@ void TMigrations::Apply(QSqlDatabase &db, const QList<TMigration> &migrations)
             continue;
         // BEGIN IMMEDIATE takes the write lock first, so two workstations opening a fresh file at
         // once cannot both apply the same migration; the version is read again under the lock.
-        Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const EDatabaseError &e) {
+            // Nothing of ours to roll back (e.g. the caller already holds a transaction).
+            throw EDatabaseError(QStringLiteral("Не вдалося розпочати оновлення бази даних до версії %1: %2")
+                                     .arg(m.Version)
+                                     .arg(e.Message()),
+                                 e.NativeCode(), e.Statement());
+        }
         try {
             if (Version(db) >= m.Version) {
                 Exec(db, QStringLiteral("COMMIT"));
