@@ -39,6 +39,8 @@ QAction *AddActionButton(QBoxLayout *row, QAction *action)
 {
     auto *b = new QPushButton(action->text());
     b->setObjectName(QStringLiteral("btn") + action->objectName().mid(2));
+    // Enter in the tree must not trigger the first button of the row.
+    b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
     row->addWidget(b);
     return action;

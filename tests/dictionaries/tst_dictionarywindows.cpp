@@ -196,6 +196,46 @@ private slots:
         }
     }
 
+    void addFromTreeAsksToReloadAfterASave_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("saved") << true << QStringList{"Нова спеціальність успішно збережена", "Оновити"};
+        QTest::newRow("closed") << false << QStringList();
+    }
+    void addFromTreeAsksToReloadAfterASave()
+    {
+        QFETCH(bool, save);
+        QFETCH(QStringList, messages);
+        TMessageRecorder rec;
+        TfrmTreeSpecialties form;
+        form.show();
+        bool editorSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *editor = qobject_cast<TfrmSpecialtyAdd *>(QApplication::activeModalWidget());
+            editorSeen = editor != nullptr;
+            if (!editor)
+                return;
+            if (!save) {
+                editor->reject();
+                return;
+            }
+            editor->edtSpecialties->insert(QStringLiteral("Мехатроніка"));
+            editor->cboxAcademicsRanks->setCurrentIndex(1);
+            editor->edtAcademicsRanksAbbr->insert(QStringLiteral("МХ"));
+            editor->cboxGroupSpecialties->setCurrentIndex(0);
+            editor->SaveSpecialty();
+        });
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        QVERIFY(editorSeen);
+        QStringList texts;
+        for (const TShownMessage &m : rec.Messages)
+            texts << m.Text;
+        QCOMPARE(texts, messages);
+        if (save)
+            QCOMPARE(rec.Messages.last().Kind, mtCustom);
+    }
+
     void specialtyEditorMandatoryOrder_data()
     {
         QTest::addColumn<QString>("specialty");
