@@ -37,7 +37,8 @@ TTableFunction CategoryView(const QString &name, const QString &table, const QSt
     return f;
 }
 
-// Number of records of one kind per person, over all years (report builder).
+// Number of records of one kind per person, over all years (report builder). The report objects live
+// in the main database file: the embedded engine has no second database to put them in.
 TTableFunction KindCount(const QString &name, const QString &table)
 {
     TTableFunction f;
