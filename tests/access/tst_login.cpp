@@ -1,0 +1,331 @@
+// Login outcomes, role derivation, rights grants and the end of a session, on a fresh embedded database.
+#include "access_helper.h"
+#include "common/testdb.h"
+#include "access/accessrights.h"
+#include "access/dostupposada.h"
+#include "access/formdostup.h"
+#include "access/login.h"
+#include "access/loginprocess.h"
+#include "access/modalrunner.h"
+#include "access/person.h"
+#include "db/passwordhash.h"
+#include "db/errors.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TLoginOutcome)
+
+class TestLogin : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    int FPlain = -1; // a staff member with a current post of sub-type 1 and no rights
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        CreateTestDatabase(FDir.path());
+        FPlain = AddPerson(QStringLiteral("Коваленко"), QStringLiteral("Олена"), QStringLiteral("Петрівна"));
+        AddPost(FPlain, 1, 0);
+        AddLogin(QStringLiteral("Olena"), FastHash(QStringLiteral("Секрет-1")), FPlain, 0);
+
+        const int blocked = AddPerson(QStringLiteral("Бондар"), QStringLiteral("Іван"), QStringLiteral("Іванович"));
+        AddPost(blocked, 1, 0);
+        AddLogin(QStringLiteral("ivan"), FastHash(QStringLiteral("pw")), blocked, 1);
+
+        const int twice = AddPerson(QStringLiteral("Шевчук"), QStringLiteral("Марія"), QStringLiteral("Олегівна"));
+        AddPost(twice, 1, 0);
+        AddLogin(QStringLiteral("maria"), FastHash(QStringLiteral("pw")), twice, 0);
+        AddLogin(QStringLiteral("maria"), FastHash(QStringLiteral("pw")), twice, 0);
+
+        // An old inactive row beside the active one is not a duplicate.
+        const int renewed = AddPerson(QStringLiteral("Мельник"), QStringLiteral("Петро"), QStringLiteral("Ігорович"));
+        AddPost(renewed, 1, 0);
+        AddLogin(QStringLiteral("petro"), FastHash(QStringLiteral("pw")), renewed, 1);
+        AddLogin(QStringLiteral("petro"), FastHash(QStringLiteral("pw")), renewed, 0);
+
+        for (int perm : {1, 2, 3, 4, 7})
+            AddSuperUser(QStringLiteral("su%1").arg(perm), FastHash(QStringLiteral("root")), 0, perm);
+        AddSuperUser(QStringLiteral("sublocked"), FastHash(QStringLiteral("root")), 1, 2);
+    }
+
+    void loginOutcomes_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<TLoginOutcome>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<quint32>("roles");
+        QTest::addColumn<bool>("hasPerson");
+        const quint32 none = rlNone;
+        QTest::newRow("right") << "Olena" << "Секрет-1" << TLoginOutcome::loPerson << QString() << quint32(rlUser) << true;
+        QTest::newRow("wrong password") << "Olena" << "секрет-1" << TLoginOutcome::loWrong << LoginTexts::Wrong() << none << false;
+        QTest::newRow("login in other case") << "olena" << "Секрет-1" << TLoginOutcome::loWrong << LoginTexts::Wrong() << none << false;
+        QTest::newRow("trailing blank") << "Olena " << "Секрет-1" << TLoginOutcome::loWrong << LoginTexts::Wrong() << none << false;
+        QTest::newRow("only inactive row") << "ivan" << "pw" << TLoginOutcome::loBlocked << LoginTexts::Blocked() << none << false;
+        QTest::newRow("inactive with wrong password") << "ivan" << "xx" << TLoginOutcome::loWrong << LoginTexts::Wrong() << none << false;
+        QTest::newRow("two active rows") << "maria" << "pw" << TLoginOutcome::loDuplicated << LoginTexts::Duplicated() << none << false;
+        QTest::newRow("inactive beside active") << "petro" << "pw" << TLoginOutcome::loPerson << QString() << quint32(rlUser) << true;
+        QTest::newRow("super-user 1") << "su1" << "root" << TLoginOutcome::loSuperUser << QString() << quint32(rlUser) << false;
+        QTest::newRow("super-user 2") << "su2" << "root" << TLoginOutcome::loSuperUser << QString() << quint32(rlAdmin) << false;
+        QTest::newRow("super-user 3") << "su3" << "root" << TLoginOutcome::loSuperUser << QString() << quint32(rlAdminNMV) << false;
+        QTest::newRow("super-user 4") << "su4" << "root" << TLoginOutcome::loSuperUser << QString() << quint32(rlSuperUser4) << false;
+        QTest::newRow("super-user other") << "su7" << "root" << TLoginOutcome::loSuperUser << QString() << none << false;
+        QTest::newRow("super-user blocked") << "sublocked" << "root" << TLoginOutcome::loBlocked << LoginTexts::Blocked() << none << false;
+        QTest::newRow("super-user wrong password") << "su2" << "Root" << TLoginOutcome::loWrong << LoginTexts::Wrong() << none << false;
+    }
+
+    void loginOutcomes()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(TLoginOutcome, outcome);
+        QFETCH(QString, message);
+        QFETCH(quint32, roles);
+        QFETCH(bool, hasPerson);
+        const TLoginResult r = RunLogin(login, password);
+        QCOMPARE(r.Outcome, outcome);
+        if (!message.isEmpty())
+            QCOMPARE(r.Message, message);
+        QCOMPARE(quint32(CurrentPerson().AccessType.toInt()), roles);
+        QCOMPARE(CurrentPerson().LoginAccessType, CurrentPerson().AccessType);
+        QCOMPARE(CurrentPerson().FPersonID != -1, hasPerson);
+        QVERIFY(CurrentPerson().FPassword.isEmpty());
+        if (outcome == TLoginOutcome::loPerson)
+            QVERIFY(r.Message.startsWith(QStringLiteral("Авторизація здійснилась успішно, ")));
+    }
+
+    void clearTextRowVerifiedOnceAndRehashed()
+    {
+        const int id = AddLogin(QStringLiteral("oldclient"), QStringLiteral("Plain-1"), FPlain, 0);
+        const int su = AddSuperUser(QStringLiteral("oldsu"), QStringLiteral("Plain-2"), 0, 2);
+        const QVariantHash p{{QStringLiteral("ID"), id}};
+        const QVariantHash ps{{QStringLiteral("ID"), su}};
+        const QString sqlLogin = QStringLiteral("SELECT Password FROM AUTORIZACIA WHERE Id_aut = :ID");
+        const QString sqlSu = QStringLiteral("SELECT Pass FROM tbl_user WHERE ID = :ID");
+
+        QCOMPARE(RunLogin(QStringLiteral("oldclient"), QStringLiteral("plain-1")).Outcome, TLoginOutcome::loWrong);
+        QCOMPARE(Scalar(sqlLogin, p).toString(), QStringLiteral("Plain-1")); // a failed try rewrites nothing
+
+        QCOMPARE(RunLogin(QStringLiteral("oldclient"), QStringLiteral("Plain-1")).Outcome, TLoginOutcome::loPerson);
+        const QString stored = Scalar(sqlLogin, p).toString();
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(VerifyPassword(stored, QStringLiteral("Plain-1")));
+        QCOMPARE(RunLogin(QStringLiteral("oldclient"), QStringLiteral("Plain-1")).Outcome, TLoginOutcome::loPerson);
+
+        QCOMPARE(RunLogin(QStringLiteral("oldsu"), QStringLiteral("Plain-2")).Outcome, TLoginOutcome::loSuperUser);
+        QVERIFY(VerifyPassword(Scalar(sqlSu, ps).toString(), QStringLiteral("Plain-2")));
+        // The stored hash itself typed as a password does not log in.
+        QCOMPARE(RunLogin(QStringLiteral("oldsu"), Scalar(sqlSu, ps).toString()).Outcome, TLoginOutcome::loWrong);
+    }
+
+    void roleDerivation_data()
+    {
+        QTest::addColumn<int>("postSubType");
+        QTest::addColumn<int>("access");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<quint32>("roles");
+        QTest::newRow("staff") << 1 << -1 << -1 << -1 << quint32(rlUser);
+        QTest::newRow("head") << 5 << -1 << -1 << -1 << quint32(rlHeadDepartment);
+        QTest::newRow("acting head") << 6 << -1 << -1 << -1 << quint32(rlHeadDepartment);
+        QTest::newRow("deputy head") << 3 << -1 << 2 << 3 << quint32(rlHeadDepartment);
+        QTest::newRow("deputy dean") << 3 << -1 << 1 << 3 << quint32(rlDean);
+        QTest::newRow("deputy chief") << 3 << -1 << 3 << 3 << quint32(rlDean);
+        QTest::newRow("deputy position without sub-type 3") << 1 << -1 << 1 << 3 << quint32(rlUser);
+        QTest::newRow("dean") << 1 << -1 << 5 << 2 << quint32(rlDean);
+        QTest::newRow("institute director") << 1 << -1 << 11 << 6 << quint32(rlDean);
+        QTest::newRow("rector") << 1 << -1 << 4 << 1 << quint32(rlRector);
+        QTest::newRow("vice-rector") << 1 << -1 << 7 << 4 << quint32(rlRector);
+        QTest::newRow("first vice-rector") << 1 << -1 << 10 << 5 << quint32(rlRector);
+        QTest::newRow("resp department") << 1 << 1 << -1 << -1 << quint32(rlUser | rlRespDepartment);
+        QTest::newRow("resp faculty") << 1 << 2 << -1 << -2 << quint32(rlUser | rlRespFaculty);
+        QTest::newRow("resp institute") << 1 << 3 << -1 << -1 << quint32(rlUser | rlRespInstitute);
+        QTest::newRow("head and resp department") << 5 << 1 << -1 << -1 << quint32(rlHeadDepartment | rlRespDepartment);
+        QTest::newRow("head who is dean") << 5 << -1 << 5 << 2 << quint32(rlHeadDepartment | rlDean);
+    }
+
+    void roleDerivation()
+    {
+        QFETCH(int, postSubType);
+        QFETCH(int, access);
+        QFETCH(int, position);
+        QFETCH(int, group);
+        QFETCH(quint32, roles);
+        QCOMPARE(quint32(DeriveRoles(postSubType, access, position, group).toInt()), roles);
+    }
+
+    // Rights read at login come from the database: sub-type, DOSTUP of the current post, the position
+    // group through the server function, the position itself.
+    void loginReadsRightsOfCurrentPost()
+    {
+        const int p = AddPerson(QStringLiteral("Лисенко"), QStringLiteral("Андрій"), QStringLiteral("Олегович"));
+        AddPost(p, 3, 1, 3, 4); // an old post: institute responsibility, rector position
+        AddPost(p, 3, 0, 1, 1); // current: department responsibility, deputy dean
+        AddLogin(QStringLiteral("andrii"), FastHash(QStringLiteral("pw")), p, 0);
+        const TLoginResult r = RunLogin(QStringLiteral("andrii"), QStringLiteral("pw"));
+        QCOMPARE(r.Outcome, TLoginOutcome::loPerson);
+        const TPerson &cp = CurrentPerson();
+        QCOMPARE(cp.FPersonID, p);
+        QCOMPARE(cp.FLastName, QStringLiteral("Лисенко"));
+        QCOMPARE(cp.FPostSubTypeID, 3);
+        QCOMPARE(cp.FAccessID, 1);
+        QCOMPARE(cp.FAccessSubTypeExtID, 3);
+        QCOMPARE(cp.FAccessExtID, 1);
+        QCOMPARE(cp.AccessType, TRoleSet(rlDean | rlRespDepartment));
+    }
+
+    void grantsLandOnCurrentPostAndTakeEffectAtLogin()
+    {
+        const int p = AddPerson(QStringLiteral("Гнатюк"), QStringLiteral("Ольга"), QStringLiteral("Василівна"));
+        const int old = AddPost(p, 1, 1);
+        const int current = AddPost(p, 1, 0);
+        AddLogin(QStringLiteral("olga"), FastHash(QStringLiteral("pw")), p, 0);
+        const QString dostup = QStringLiteral("SELECT Id_Dostup FROM POSADA WHERE Posada_ID = :ID");
+        const QString position = QStringLiteral("SELECT Id_DPPU4_2 FROM POSADA WHERE Posada_ID = :ID");
+
+        TAccessRights rights;
+        QCOMPARE(rights.TargetPostID(p), current);
+        rights.SetRatingAccess(p, 2);
+        QCOMPARE(Scalar(dostup, {{QStringLiteral("ID"), current}}).toInt(), 2);
+        QVERIFY(Scalar(dostup, {{QStringLiteral("ID"), old}}).isNull());
+        RunLogin(QStringLiteral("olga"), QStringLiteral("pw"));
+        QCOMPARE(CurrentPerson().AccessType, TRoleSet(rlUser | rlRespFaculty));
+
+        rights.SetExtendedAccess(p, 5, 0); // dean of faculty, no third level
+        QCOMPARE(Scalar(position, {{QStringLiteral("ID"), current}}).toInt(), 5);
+        QVERIFY(Scalar(QStringLiteral("SELECT Id_DPPU4_3 FROM POSADA WHERE Posada_ID = :ID"),
+                       {{QStringLiteral("ID"), current}}).isNull());
+        RunLogin(QStringLiteral("olga"), QStringLiteral("pw"));
+        QCOMPARE(CurrentPerson().AccessType, TRoleSet(rlDean | rlRespFaculty));
+
+        rights.SetRatingAccess(p, QVariant());
+        rights.SetExtendedAccess(p, 0, 0);
+        QVERIFY(Scalar(position, {{QStringLiteral("ID"), current}}).isNull());
+        RunLogin(QStringLiteral("olga"), QStringLiteral("pw"));
+        QCOMPARE(CurrentPerson().AccessType, TRoleSet(rlUser));
+
+        // Without a current post the newest post is the target; without any post nothing is written.
+        const int q = AddPerson(QStringLiteral("Ткач"), QStringLiteral("Роман"), QStringLiteral("Ігорович"));
+        AddPost(q, 1, 1);
+        const int newest = AddPost(q, 1, 1);
+        QCOMPARE(rights.TargetPostID(q), newest);
+        const int nobody = AddPerson(QStringLiteral("Без"), QStringLiteral("Посади"), QStringLiteral("Тест"));
+        QVERIFY_THROWS_EXCEPTION(EKelvaroError, rights.SetRatingAccess(nobody, 1));
+    }
+
+    void closeSessionLeavesNothingBehind()
+    {
+        const int p = AddPerson(QStringLiteral("Савчук"), QStringLiteral("Тарас"), QStringLiteral("Олексійович"));
+        AddPost(p, 1, 0, 3, 5);
+        AddLogin(QStringLiteral("taras"), FastHash(QStringLiteral("pw")), p, 0);
+        QVERIFY(RunLogin(QStringLiteral("taras"), QStringLiteral("pw")).Success());
+        GetSession().SetActiveSeanse(true);
+        QCOMPARE(CurrentPerson().FAccessExtID, 5);
+        CloseSession();
+        QVERIFY(!GetSession().ActiveSeanse());
+        const TPerson &cp = CurrentPerson();
+        QCOMPARE(cp.AccessType, TRoleSet(rlNone));
+        QCOMPARE(cp.FPersonID, -1);
+        QCOMPARE(cp.FAccessExtID, -1);
+        QCOMPARE(cp.FAccessSubTypeExtID, -1);
+        QCOMPARE(cp.FSex, quint8(255));
+        QCOMPARE(cp.FBirthDate, QDate(1999, 1, 1));
+        QVERIFY(cp.FLogin.isEmpty() && cp.FLastName.isEmpty() && cp.FCafedra.isEmpty());
+
+        QVERIFY(RunLogin(QStringLiteral("Olena"), QStringLiteral("Секрет-1")).Success());
+        QCOMPARE(CurrentPerson().AccessType, TRoleSet(rlUser));
+        QCOMPARE(CurrentPerson().FAccessExtID, -1);
+        QCOMPARE(CurrentPerson().FAccessID, -1);
+        CloseSession();
+    }
+
+    void rightsWindowsCheckTheRoleCapturedAtLogin()
+    {
+        int opened = 0;
+        SetModalRunner([&](QDialog *) { ++opened; return int(QDialog::Accepted); });
+        TMessageLog log;
+        RunLogin(QStringLiteral("Olena"), QStringLiteral("Секрет-1"));
+        GetSession().SetActiveSeanse(true);
+        ShowFormDostup(nullptr, FPlain);
+        ShowDostupPosada(nullptr, FPlain);
+        QCOMPARE(opened, 0);
+        QCOMPARE(log.Shown.size(), 2);
+
+        RunLogin(QStringLiteral("su2"), QStringLiteral("root"));
+        CurrentPerson().AccessType = rlNone; // narrowed later in the session (poll cut-off)
+        ShowFormDostup(nullptr, FPlain);
+        QCOMPARE(opened, 1);
+        SetModalRunner({});
+        CloseSession();
+    }
+
+    void formDostupSavesTheChoice()
+    {
+        RunLogin(QStringLiteral("su2"), QStringLiteral("root"));
+        GetSession().SetActiveSeanse(true);
+        const int p = AddPerson(QStringLiteral("О'Коннор"), QStringLiteral("Ганна"), QStringLiteral("Іванівна"));
+        const int post = AddPost(p, 1, 0);
+        const QString dostup = QStringLiteral("SELECT Id_Dostup FROM POSADA WHERE Posada_ID = :ID");
+        TMessageLog log;
+        TFormDostup frm(p);
+        QCOMPARE(frm.lblFIO->text(), QStringLiteral("О'Коннор Ганна Іванівна"));
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton); // nothing chosen
+        QVERIFY(log.Shown.isEmpty());
+        QVERIFY(Scalar(dostup, {{QStringLiteral("ID"), post}}).isNull());
+        frm.rbInstitute->setChecked(true);
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+        QCOMPARE(Scalar(dostup, {{QStringLiteral("ID"), post}}).toInt(), 3);
+        QCOMPARE(log.Texts(), QStringList{QStringLiteral("Доступ надано")});
+        frm.rbDeny->setChecked(true);
+        QVERIFY(!frm.rbInstitute->isChecked());
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+        QVERIFY(Scalar(dostup, {{QStringLiteral("ID"), post}}).isNull());
+        QCOMPARE(log.Texts().last(), QStringLiteral("Доступ знято"));
+        frm.reject();
+        QVERIFY(!frm.rbDeny->isChecked());
+        CloseSession();
+    }
+
+    void dostupPosadaCascadesById()
+    {
+        RunLogin(QStringLiteral("su2"), QStringLiteral("root"));
+        GetSession().SetActiveSeanse(true);
+        // A group name with an apostrophe, and a group without positions.
+        Exec(QStringLiteral("INSERT INTO DPPU4_1 (id_DPPU4_1, T_PPU) VALUES (90, 'Заступники з обов''язками')"));
+        Exec(QStringLiteral("INSERT INTO DPPU4_2 (id_DPPU4_2, PTPPU, id_DPPU4_1) VALUES (90, 'Заступник з обов''язками', 90)"));
+        Exec(QStringLiteral("INSERT INTO DPPU4_3 (id_DPPU4_3, __SDPU, id_DPPU4_2) VALUES (91, 'Третій рівень', 90)"));
+        Exec(QStringLiteral("INSERT INTO DPPU4_1 (id_DPPU4_1, T_PPU) VALUES (91, 'Порожня група')"));
+        const int p = AddPerson(QStringLiteral("Руденко"), QStringLiteral("Ігор"), QStringLiteral("Степанович"));
+        const int post = AddPost(p, 1, 0, QVariant(), 4);
+        TDostup_posada frm(p);
+        QCOMPARE(frm.lblFIO->text(), QStringLiteral("Руденко Ігор Степанович"));
+        QVERIFY(frm.cbPosition->isHidden() && frm.cbThird->isHidden());
+
+        const int g = frm.cbGroup->findData(90);
+        QVERIFY(g >= 0);
+        emit frm.cbGroup->activated(g);
+        QVERIFY(!frm.cbPosition->isHidden());
+        QCOMPARE(frm.cbPosition->count(), 1);
+        emit frm.cbPosition->activated(0);
+        QVERIFY(!frm.cbThird->isHidden());
+        emit frm.cbThird->activated(0);
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+        QCOMPARE(Scalar(QStringLiteral("SELECT Id_DPPU4_2 FROM POSADA WHERE Posada_ID = :ID"), {{QStringLiteral("ID"), post}}).toInt(), 90);
+        QCOMPARE(Scalar(QStringLiteral("SELECT Id_DPPU4_3 FROM POSADA WHERE Posada_ID = :ID"), {{QStringLiteral("ID"), post}}).toInt(), 91);
+
+        emit frm.cbGroup->activated(frm.cbGroup->findData(91));
+        QVERIFY(frm.cbPosition->isHidden() && frm.cbThird->isHidden());
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+        QVERIFY(Scalar(QStringLiteral("SELECT Id_DPPU4_2 FROM POSADA WHERE Posada_ID = :ID"), {{QStringLiteral("ID"), post}}).isNull());
+        QVERIFY(Scalar(QStringLiteral("SELECT Id_DPPU4_3 FROM POSADA WHERE Posada_ID = :ID"), {{QStringLiteral("ID"), post}}).isNull());
+        CloseSession();
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
