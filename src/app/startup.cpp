@@ -1,0 +1,53 @@
+#include "startup.h"
+#include "dmglobal.h"
+#include "mainwindow.h"
+#include "splash.h"
+#include "db/connector.h"
+#include "db/messagedialog.h"
+#include "db/settings.h"
+#include "ui/formats.h"
+#include <QApplication>
+#include <QThread>
+
+TStartupSteps DefaultStartupSteps()
+{
+    TStartupSteps steps;
+    steps.MigrateSettings = [] {
+        QString error;
+        // A failed migration keeps the legacy file; the program goes on with the settings it has.
+        if (!MigrateSettings(&error))
+            ShowWarning(QStringLiteral("Помилка: ") + error);
+    };
+    steps.ConnectToServer = [] { return Connector().ConnectToServer(); };
+    steps.CreateMainWindow = []() -> QWidget * {
+        dmGlobal();
+        return new TfrmMain();
+    };
+    return steps;
+}
+
+std::unique_ptr<QWidget> StartUp(const TStartupSteps &steps, const QElapsedTimer &started)
+{
+    struct TSplashGuard {
+        ~TSplashGuard() { CloseSplash(); }
+    } guard;
+    // Formats of the program, whatever the workstation's locale says.
+    KelvaroFormats::Apply();
+
+    ShowSplashInfo(QStringLiteral("Міграція налаштувань"));
+    steps.MigrateSettings();
+
+    ShowSplashInfo(QStringLiteral("Завантаження модулів системи"));
+    ShowSplashInfo(QStringLiteral("Підключення до сервера"));
+    if (!steps.ConnectToServer())
+        return nullptr;
+
+    QApplication::setApplicationDisplayName(QStringLiteral("Кельваро"));
+    std::unique_ptr<QWidget> main(steps.CreateMainWindow());
+
+    // The splash stays for a few seconds even when everything was quick.
+    const qint64 left = MinimumSplashMs - started.elapsed();
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
+    return main;
+}
