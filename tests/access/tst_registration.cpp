@@ -330,7 +330,10 @@ private slots:
     {
         TMessageLog log(mrYes);
         const int subdivision = AnySubdivision();
-        TfrmRegistration::SetPickers([](QWidget *) { return std::optional<int>(); },
+        const int specialty = Scalar(QStringLiteral("SELECT MIN(Id_DSZSK_3) FROM DSZSK_3 WHERE Id_DSZSK_3 > 0")).toInt();
+        const int degree = Scalar(QStringLiteral("SELECT MIN(Id_DSN) FROM DSN WHERE Id_DSN > 0")).toInt();
+        QVERIFY(specialty > 0 && degree > 0);
+        TfrmRegistration::SetPickers([specialty](QWidget *) { return std::optional<int>(specialty); },
                                      [subdivision](QWidget *) { return std::optional<int>(subdivision); });
         TfrmRegistration frm;
         frm.show();
@@ -370,6 +373,14 @@ private slots:
         frm.dtBirthDate->setDate(QDate(1985, 7, 1));
         QTest::mouseClick(frm.btnNext, Qt::LeftButton);
         QCOMPARE(frm.Pages->currentIndex(), 1);
+        // The specialty is carried by its identifier; its abbreviation, group and branch are shown.
+        frm.cboxScientificDegrees->setCurrentIndex(frm.cboxScientificDegrees->findData(degree));
+        QVERIFY(frm.btnSpecialty->isEnabled());
+        QTest::mouseClick(frm.btnSpecialty, Qt::LeftButton);
+        QCOMPARE(frm.FSpecialtiesID, specialty);
+        QCOMPARE(frm.edtSpecialty->text(), Scalar(QStringLiteral("SELECT __SZSK FROM DSZSK_3 WHERE Id_DSZSK_3 = :ID"),
+                                                  {{QStringLiteral("ID"), specialty}}).toString());
+        QVERIFY(!frm.edtGroupSpecialties->text().isEmpty() && !frm.edtBranchScience->text().isEmpty());
         QTest::mouseClick(frm.btnNext, Qt::LeftButton);
         QCOMPARE(frm.Pages->currentIndex(), 2);
 
@@ -395,6 +406,10 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QCOMPARE(after[i], before[i] + 1);
         QCOMPARE(Scalar(QStringLiteral("SELECT Sex_ID FROM PERSON WHERE Surname = 'Новий'")).toInt(), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT SN.id_DSZSK_3 FROM SN JOIN PERSON ON PERSON.Person_ID = SN.Person_ID "
+                                       "WHERE PERSON.Surname = 'Новий'")).toInt(), specialty);
+        QCOMPARE(Scalar(QStringLiteral("SELECT SN.id_DSN FROM SN JOIN PERSON ON PERSON.Person_ID = SN.Person_ID "
+                                       "WHERE PERSON.Surname = 'Новий'")).toInt(), degree);
         TfrmRegistration::SetPickers({}, {});
     }
 
