@@ -1,10 +1,16 @@
 #include "common/testdb.h"
 #include "app/cutoffs.h"
+#include "app/statusmsgform.h"
+#include "app/time4form.h"
+#include "access/person.h"
+#include <QDateEdit>
+#include <QPlainTextEdit>
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/messagedialog.h"
 #include "db/query.h"
 #include "ui/frmbase.h"
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,7 +37,7 @@ private slots:
         TFormBase::SetServerDateSource([this] { return FToday; });
         SetMessageRunner([this](const TShownMessage &m) {
             FShown << m;
-            return int(mrOk);
+            return int(m.Buttons.contains(QStringLiteral("Yes")) ? mrYes : mrOk);
         });
     }
     void init()
@@ -42,6 +48,84 @@ private slots:
         q.ExecSQL();
     }
     void cleanupTestCase() { Connector().Close(); }
+
+    static void LoginAs(TRoleSet roles)
+    {
+        CurrentPerson().AccessType = roles;
+        CurrentPerson().LoginAccessType = roles;
+        GetSession().SetActiveSeanse(true);
+    }
+
+    void statusMessageWindow()
+    {
+        LoginAs(rlAdmin);
+        QVERIFY(TStatusMessage().SetStatusMsg(QStringLiteral("Старе")));
+        QStringList lines;
+        TfrmStatusMsg frm(nullptr, [&lines](const QString &t) { lines << t; });
+        QCOMPARE(frm.Memo()->toPlainText(), QStringLiteral("Старе"));
+        QVERIFY(!frm.IsDataChange());
+        frm.Memo()->setPlainText(QStringLiteral("Нове повідомлення"));
+        QVERIFY(frm.IsDataChange());
+        QVERIFY(frm.Save());
+        QVERIFY(!frm.IsDataChange());
+        QCOMPARE(lines, QStringList{QStringLiteral("Нове повідомлення")});
+        QCOMPARE(TStatusMessage().StatusMsg(), QStringLiteral("Нове повідомлення"));
+
+        // "Очистити" counts as an edit; closing asks and saves on Yes.
+        FShown.clear();
+        frm.findChild<QPushButton *>(QStringLiteral("btnClear"))->click();
+        QVERIFY(frm.IsDataChange());
+        frm.reject();
+        QCOMPARE(FShown.size(), 1);
+        QCOMPARE(FShown.first().Text, QStringLiteral("Зберегти зміни?"));
+        QCOMPARE(TStatusMessage().StatusMsg(), QString());
+        QCOMPARE(lines.last(), QString());
+    }
+
+    void statusMessageWindowRefusedWithoutRights()
+    {
+        LoginAs(rlUser);
+        QVERIFY(TStatusMessage().SetStatusMsg(QStringLiteral("Адміністраторське")));
+        FShown.clear();
+        TfrmStatusMsg frm(nullptr, {});
+        frm.Memo()->setPlainText(QStringLiteral("чуже"));
+        QVERIFY(!frm.Save());
+        QCOMPARE(TStatusMessage().StatusMsg(), QStringLiteral("Адміністраторське"));
+        QCOMPARE(FShown.size(), 1);
+        QVERIFY(!TBaseTime4().FieldName().isEmpty());
+        TfrmTime4 t(nullptr, ttTime4);
+        QVERIFY(!t.Save());
+        QVERIFY(!TTime4().GetDate4().isValid());
+    }
+
+    void cutOffWindow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("data entry") << int(ttTime4) << QStringLiteral("Встановлення часу \"Ч\"") << "time4";
+        QTest::newRow("poll") << int(ttPollTime4P) << QStringLiteral("Встановлення часу \"Ч\" опитування") << "poll";
+        QTest::newRow("registration") << int(ttTime4Reg) << QStringLiteral("Встановлення часу \"Ч\" реєстрації")
+                                      << "RegTime4";
+    }
+    void cutOffWindow()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QString, column);
+        LoginAs(rlAdmin);
+        TfrmTime4 frm(nullptr, TTypeTime4(mode));
+        QCOMPARE(frm.windowTitle(), caption);
+        QCOMPARE(frm.LabelText(), QString(caption).replace(QStringLiteral("Встановлення часу"), QStringLiteral("Введіть дату")));
+        QCOMPARE(frm.Time4().FieldName(), column);
+        // No cut-off set: the picker shows today.
+        QCOMPARE(frm.DateEdit()->date(), FToday);
+        frm.DateEdit()->setDate(QDate(2019, 6, 30));
+        QVERIFY(frm.Save());
+        TfrmTime4 again(nullptr, TTypeTime4(mode));
+        QCOMPARE(again.DateEdit()->date(), QDate(2019, 6, 30));
+        QCOMPARE(Count(), 1);
+    }
 
     void emptyTableMeansNoMessageAndNoCutOff()
     {
