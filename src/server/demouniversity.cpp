@@ -589,7 +589,8 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
             const int id = addPerson(subType, minAge, maxAge, printed, role);
             members[d] << id;
             people.last().Department = department;
-            const int type = rnd.Chance(0.9) ? 1 : rnd.Pick(QList<int>{2, 3});
+            // Leaders hold staff posts; others are sometimes part-timers.
+            const int type = position <= 4 || rnd.Chance(0.9) ? 1 : rnd.Pick(QList<int>{2, 3});
             const int scope = subType == 2 && rnd.Chance(0.65) ? 1 : -1;
             addPost(id, type, subType, scope, ext, ext3, department, type == 1 ? pickRate() : rnd.Pick(QList<int>{1, 2}),
                     dostup, 0);
