@@ -106,6 +106,20 @@ private slots:
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("probe")));
     }
 
+    void unreachableServerFailsWithoutShowingPassword()
+    {
+        // Nothing listens on port 1 of this machine; the driver's message must not echo the password.
+        const QString s = TConnector::BuildConncetionString(
+            Server(QStringLiteral("127.0.0.1,1"), QStringLiteral("rating"), QStringLiteral("client"), QStringLiteral("Zx9;q}w")));
+        try {
+            TConnector::TestConnection(s, QStringLiteral("odbc-probe"));
+            QFAIL("connected to nothing");
+        } catch (const EDatabaseError &e) {
+            QVERIFY(!e.Message().contains(QLatin1String("Zx9")));
+        }
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("odbc-probe")));
+    }
+
     void reconnectCountsTriesAndFails()
     {
         UseEmbedded(FDir.path()); // a directory: cannot be opened as a database
