@@ -1,0 +1,88 @@
+// kelvaro-admin recalc: the full recalculation of one teaching year without the window, by the
+// one-pass method, with a progress line on a terminal and a summary at the end.
+#include "db/admincommand.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "db/serverinfo.h"
+#include "ratingrun.h"
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+const char *const kUsage = "Використання: kelvaro-admin recalc --db FILE --year YYYY-YYYY [--heads]\n";
+
+// The engine's messages have nobody to confirm them here: they are counted for the summary.
+class TCountingSink : public IRatingSink {
+public:
+    void Message(TMsgDlgType, const QString &text) override { ++FCounts[text]; }
+    QMap<QString, int> FCounts;
+};
+
+int AdminRecalc(TAdminContext &ctx)
+{
+    TAdminArgs a(ctx.Args);
+    const QStringList unknown = a.Unknown({QStringLiteral("db"), QStringLiteral("year"), QStringLiteral("heads")});
+    if (!unknown.isEmpty()) {
+        ctx.Err << "Невідомий параметр: --" << unknown.first() << "\n" << kUsage;
+        return 2;
+    }
+    const QString path = a.Value(QStringLiteral("db"));
+    const QString year = a.Value(QStringLiteral("year"));
+    if (path.isEmpty() || year.isEmpty() || !a.Positional().isEmpty()) {
+        ctx.Err << kUsage;
+        return 2;
+    }
+    if (!TPeriodGenerator::IsTeachYear(year)) {
+        ctx.Err << "Навчальний рік має вигляд РРРР-РРРР, наприклад 2018-2019: " << year << "\n";
+        return 2;
+    }
+    if (!QFileInfo(path).isFile()) {
+        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+        return 1;
+    }
+    const QString connection = QStringLiteral("kelvaro.recalc");
+    int rc = 0;
+    try {
+        TConnectionInfo info;
+        info.FKind = TSqlEngine::seSQLite;
+        info.FServer = path;
+        QSqlDatabase db = TConnector::OpenNamed(info, connection);
+        const bool heads = a.Flag(QStringLiteral("heads"));
+        QElapsedTimer timer;
+        timer.start();
+        const QList<int> persons = LoadRunList(heads ? TRunKind::rkHeads : TRunKind::rkAllUsers, db);
+        const bool terminal = isatty(fileno(stdout));
+        QElapsedTimer sinceLine;
+        sinceLine.start();
+        TCountingSink sink;
+        const TRunResult r = RunRating(TRunMethod::rmFast, persons, [&](int index, int personId) {
+            if (terminal && (sinceLine.elapsed() >= 100 || index + 1 == persons.size())) {
+                ctx.Out << "\rОбробка запису: " << index + 1 << "/" << persons.size() << " [PersonID:" << personId
+                        << "]   ";
+                ctx.Out.flush();
+                sinceLine.restart();
+            }
+            return year;
+        }, sink, db);
+        if (terminal)
+            ctx.Out << "\n";
+        ctx.Out << "Рейтинг перерахований: " << year << (heads ? " (завідувачі кафедр)" : "") << "\n"
+                << "  осіб: " << r.Processed << "\n"
+                << "  кафедр: " << r.DepartmentRows << "\n"
+                << "  завідувачів: " << r.HeadRows << "\n"
+                << "  секунд: " << QString::number(timer.elapsed() / 1000.0, 'f', 3) << "\n";
+        for (auto it = sink.FCounts.constBegin(); it != sink.FCounts.constEnd(); ++it)
+            ctx.Out << "  повідомлень \"" << it.key().trimmed() << "\": " << it.value() << "\n";
+    } catch (const EKelvaroError &e) {
+        ctx.Err << "Помилка: " << e.Message() << "\n";
+        rc = 1;
+    }
+    TConnector::CloseNamed(connection);
+    return rc;
+}
+
+const bool registered = TAdminCommands::Register(
+    {QStringLiteral("recalc"), QStringLiteral("recalc --db FILE --year YYYY-YYYY [--heads]"), AdminRecalc});
+} // namespace
