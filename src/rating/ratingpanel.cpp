@@ -108,12 +108,22 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
     FChart = new QChart();
     FChart->setTitle(ChartTitle());
     FChart->addSeries(FSeries);
-    FChart->legend()->setAlignment(Qt::AlignBottom);
+    QFont titleFont = FChart->titleFont();
+    titleFont.setPointSizeF(9);
+    titleFont.setBold(true);
+    FChart->setTitleFont(titleFont);
+    // The legend lists the three categories down the left, where their long labels fit whole.
+    FChart->legend()->setAlignment(Qt::AlignLeft);
+    FChart->legend()->setMinimumWidth(185);
+    QFont legendFont = FChart->legend()->font();
+    legendFont.setPointSizeF(8);
+    FChart->legend()->setFont(legendFont);
+    FChart->setMargins(QMargins(4, 4, 4, 4));
     FChart->setAnimationOptions(QChart::NoAnimation);
     FChartView = new QChartView(FChart, this);
     FChartView->setObjectName(QStringLiteral("Chart1"));
     FChartView->setRenderHint(QPainter::Antialiasing);
-    FChartView->setMinimumSize(300, 280);
+    FChartView->setMinimumSize(380, 260);
     outer->addWidget(FChartView, 1);
 
     FPanel->hide();
