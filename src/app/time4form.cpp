@@ -55,6 +55,7 @@ TfrmTime4::TfrmTime4(QWidget *AOwner, TTypeTime4 aTypeTime4)
     l->addLayout(row);
     l->addStretch();
     l->addLayout(buttons);
+    setMinimumWidth(360);
 
     // No cut-off set yet: the picker starts at today's date.
     const QDate date4 = FTime4->GetDate4();

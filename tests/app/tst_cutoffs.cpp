@@ -49,6 +49,13 @@ private slots:
     }
     void cleanupTestCase() { Connector().Close(); }
 
+    static void Grab(QWidget &w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+        if (!dir.isEmpty())
+            w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     static void LoginAs(TRoleSet roles)
     {
         CurrentPerson().AccessType = roles;
@@ -63,6 +70,7 @@ private slots:
         QStringList lines;
         TfrmStatusMsg frm(nullptr, [&lines](const QString &t) { lines << t; });
         QCOMPARE(frm.Memo()->toPlainText(), QStringLiteral("Старе"));
+        Grab(frm, QStringLiteral("status-message"));
         QVERIFY(!frm.IsDataChange());
         frm.Memo()->setPlainText(QStringLiteral("Нове повідомлення"));
         QVERIFY(frm.IsDataChange());
@@ -120,6 +128,7 @@ private slots:
         QCOMPARE(frm.Time4().FieldName(), column);
         // No cut-off set: the picker shows today.
         QCOMPARE(frm.DateEdit()->date(), FToday);
+        Grab(frm, QStringLiteral("cut-off-") + QString::number(mode));
         frm.DateEdit()->setDate(QDate(2019, 6, 30));
         QVERIFY(frm.Save());
         TfrmTime4 again(nullptr, TTypeTime4(mode));

@@ -211,6 +211,8 @@ private slots:
         f->edt->setText(QStringLiteral("7"));
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        if (const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !dir.isEmpty())
+            f->grab().save(dir + QStringLiteral("/form-styling.png"));
 
         // Mandatory radio group: bold caption, regular items, red star after the caption.
         QVERIFY(f->rg->font().bold());

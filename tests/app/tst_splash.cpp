@@ -44,6 +44,8 @@ private slots:
         QVERIFY(s->VersionText().startsWith(QStringLiteral("Версія - ")));
         QCOMPARE(s->size(), QSize(585, 509));
         QVERIFY(s->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        if (const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !dir.isEmpty())
+            s->grab().save(dir + QStringLiteral("/splash.png"));
     }
 
     void closeRestoresCursor()
