@@ -215,11 +215,11 @@ void PassNames(TSqlTokens &t)
         if (k.Kind == TTok::tkQuotedName && k.Text.startsWith(QLatin1Char('['))) {
             const QString name = k.Name();
             const QByteArray utf8 = name.toUtf8();
+            // A keyword or a name with blanks keeps its brackets: SQLite reads them as a name, while
+            // a "quoted" name that matches no column would silently become a string.
             if (IsPlainName(name) && !sqlite3_keyword_check(utf8.constData(), utf8.size())) {
                 k.Kind = TTok::tkWord;
                 k.Text = name;
-            } else {
-                k.Text = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             }
         } else if (k.Kind == TTok::tkString && !k.Text.startsWith(QLatin1Char('\''))) {
             k.Text.remove(0, 1); // N'..'
@@ -1013,7 +1013,15 @@ QList<TSqlTokens> FoldVariables(const QList<TSqlTokens> &parts)
             assign(p, s[1], s[2] + 1, p.size());
             continue;
         }
-        out << substitute(p);
+        TSqlTokens done = substitute(p);
+        // A variable nobody set would reach SQLite as an unbound parameter, i.e. NULL, and a
+        // statement would quietly match nothing; as a bracketed name it fails with "no such column".
+        for (TTok &k : done)
+            if (k.Kind == TTok::tkVariable) {
+                k.Kind = TTok::tkQuotedName;
+                k.Text = QLatin1Char('[') + k.Text + QLatin1Char(']');
+            }
+        out << done;
     }
     return out;
 }

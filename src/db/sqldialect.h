@@ -3,7 +3,7 @@
 // dialect rewrites them once per (statement, engine) and caches the result.
 //
 // The SQLite rule set (see sqldialect.cpp for the exact output of each rule):
-//   tokens   [name] -> name (or "name" when it is a keyword), N'..' -> '..', dbo. and db.dbo. prefixes
+//   tokens   [name] -> name (brackets stay on keywords and names with blanks), N'..' -> '..', dbo. and db.dbo. prefixes
 //            dropped, COLLATE <server collation> dropped (_CI_ ones become UKR_CI), @@IDENTITY ->
 //            last_insert_rowid(), @@ROWCOUNT -> changes(), INSERT without INTO, 26and -> 26 and
 //   calls    ISNULL -> coalesce, GETDATE() -> datetime('now','localtime'), CONVERT styles 104/108,
@@ -11,7 +11,8 @@
 //   clauses  TOP n -> LIMIT n, SELECT .. INTO t -> CREATE TABLE t AS SELECT, select-list "alias = expr",
 //            UPDATE t SET t.c = .. FROM t, nested JOIN .. JOIN .. ON .. ON re-bracketed,
 //            '+' chains that build text -> '||'
-//   batches  declare/set @variables folded into the statements that use them; one statement each
+//   batches  declare/set @variables folded into the statements that use them; one statement each;
+//            a variable never set becomes [@name], which the engine refuses
 //   EXEC     becomes a procedure call (TSqlTranslation::tkProcedure) run by TServerObjects
 // Functions the rewrite relies on (year, len, str, round with negative places, tsql_date104, ...)
 // are registered on every embedded connection by sqlitefunctions.cpp.

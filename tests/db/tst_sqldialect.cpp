@@ -102,8 +102,8 @@ private slots:
         row("insert without into, brackets",
             "   insert SupportSite( [PersonId], [TeachYears] )   values ( :PersonId2, :TeachYears2 )",
             {"insert INTO SupportSite( PersonId, TeachYears )   values ( :PersonId2, :TeachYears2 )"});
-        row("bracketed keyword stays quoted", "SELECT [Order], [Time], [My Col] FROM [T]",
-            {"SELECT \"Order\", Time, \"My Col\" FROM T"});
+        row("bracketed keyword keeps brackets", "SELECT [Order], [Time], [My Col] FROM [T]",
+            {"SELECT [Order], Time, [My Col] FROM T"});
         row("identity", "SELECT @@IDENTITY as ID", {"SELECT last_insert_rowid() as ID"});
         row("dbo prefixes and three-part names",
             "SELECT dbo.GetYearAtEndOfTeachYear(PERSON.Birth_date, :Temp0) as DATA, v.PTPPU FROM Univer.dbo.View_Zvit7 v, [dbo].[PERSON], Univer..T",
@@ -156,6 +156,7 @@ private slots:
             {"DELETE FROM A WHERE x = 1", "DELETE FROM B"});
         row("insert select is one statement", "INSERT INTO A (x) SELECT y FROM B UNION ALL SELECT z FROM C",
             {"INSERT INTO A (x) SELECT y FROM B UNION ALL SELECT z FROM C"});
+        row("unset variable becomes an unknown name", "delete from W where Person_ID = @b", {"delete from W where Person_ID = [@b]"});
         row("comments", "SELECT a -- ISNULL(\n FROM T /* TOP 5 */", {"SELECT a  \n FROM T"});
         row("table function stays", "SELECT R_Sum FROM GetRating(:PersonID, :TeachYear) as Raring",
             {"SELECT R_Sum FROM GetRating(:PersonID, :TeachYear) as Raring"});
@@ -343,6 +344,14 @@ private slots:
         q.Param(QStringLiteral("Temp1"), 5);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
         QCOMPARE(Rows(QStringLiteral("SELECT Person_ID FROM W1 ORDER BY 1")), QStringLiteral("5|16777216"));
+    }
+
+    void unsetVariableFails()
+    {
+        // Without the rewrite SQLite would bind NULL and delete nothing, reporting success.
+        TQuery q(FDb);
+        q.SetSQL(QStringLiteral("declare @a int delete from W1 where W1.Person_ID = @a"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
     }
 
     void selectIntoAndUpdateFrom()
