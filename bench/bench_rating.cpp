@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 QTextStream out(stdout);
@@ -25,7 +26,16 @@ QSqlDatabase Open(const QString &path, const QString &name)
     return TConnector::OpenNamed(info, name);
 }
 
+// CPU time of the process: on a machine shared with other work the wall clock also counts waiting.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 struct TTiming {
+    double Cpu = 0;
     double Seconds = 0;
     quint64 Statements = 0;
 };
@@ -38,6 +48,7 @@ TTiming Run(TRunMethod method, bool oneTransaction, const QString &path, const Q
     const quint64 before = TQuery::ExecutedStatements();
     QElapsedTimer t;
     t.start();
+    const double cpu = CpuSeconds();
     if (oneTransaction)
         db.transaction();
     RunRating(method, persons, [&](int, int) { return year; }, sink, db);
@@ -45,6 +56,7 @@ TTiming Run(TRunMethod method, bool oneTransaction, const QString &path, const Q
         db.commit();
     TTiming r;
     r.Seconds = t.nsecsElapsed() / 1e9;
+    r.Cpu = CpuSeconds() - cpu;
     r.Statements = TQuery::ExecutedStatements() - before;
     return r;
 }
@@ -97,14 +109,17 @@ int main(int argc, char *argv[])
         const TTiming perPerson = Run(TRunMethod::rmPerPerson, false, a, QStringLiteral("a"), year);
         const TTiming oneTx = Run(TRunMethod::rmPerPerson, true, b, QStringLiteral("b"), year);
         auto line = [&](const char *what, const TTiming &x) {
-            out << "  " << what << QString::number(x.Seconds * 1000, 'f', 1).rightJustified(9) << " ms"
+            out << "  " << what << QString::number(x.Seconds * 1000, 'f', 1).rightJustified(9) << " ms wall"
+                << QString::number(x.Cpu * 1000, 'f', 1).rightJustified(9) << " ms CPU"
                 << QString::number(x.Statements).rightJustified(8) << " statements\n";
         };
         line("per person, each statement committed on its own:", perPerson);
         line("per person, one transaction:                     ", oneTx);
         line("one pass in memory, one transaction:             ", fast);
-        out << "  ratios: " << QString::number(perPerson.Seconds / fast.Seconds, 'f', 1) << "x and "
+        out << "  ratios (wall): " << QString::number(perPerson.Seconds / fast.Seconds, 'f', 1) << "x and "
             << QString::number(oneTx.Seconds / fast.Seconds, 'f', 1) << "x\n";
+        out << "  ratios (CPU):  " << QString::number(perPerson.Cpu / fast.Cpu, 'f', 1) << "x and "
+            << QString::number(oneTx.Cpu / fast.Cpu, 'f', 1) << "x\n";
 
         QSqlDatabase da = QSqlDatabase::database(QStringLiteral("a")), db2 = QSqlDatabase::database(QStringLiteral("b")),
                      dc = QSqlDatabase::database(QStringLiteral("c"));
