@@ -17,6 +17,9 @@
 
 namespace {
 const bool registered = TActionHandlers::Register(QStringLiteral("acCalculate"), [](QWidget *mainWindow) {
+    // Recalculating everyone's rating is the administrator's: checked against the login's roles.
+    if (!RequireRoles(rlAdmin, mainWindow))
+        return;
     auto *form = CreateForm<TfrmCalculate>(mainWindow);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->exec();
@@ -127,12 +130,15 @@ void TfrmCalculate::Run(TRunKind kind)
             }
             return cbTeachYear->currentText();
         }, sink);
-    } catch (const EKelvaroError &e) {
+    } catch (const std::exception &e) {
+        // The run ends; what was computed before the failure stays, and the error is shown.
         failed = true;
         sink.Apply();
         CurrentPerson().FPersonID = remembered;
         SetRunning(false);
-        ShowMessageDialog(QStringLiteral("Помилка: ") + e.Message(), mtError, {QStringLiteral("OK")}, this);
+        const auto *k = dynamic_cast<const EKelvaroError *>(&e);
+        ShowMessageDialog(QStringLiteral("Помилка: ") + (k ? k->Message() : QString::fromUtf8(e.what())), mtError,
+                          {QStringLiteral("OK")}, this);
     }
     if (!failed) {
         sink.Apply();

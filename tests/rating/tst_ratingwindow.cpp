@@ -137,6 +137,17 @@ private slots:
         delete form;
     }
 
+    void onlyAdministratorsOpenTheWindow()
+    {
+        GetSession().SetActiveSeanse(true);
+        CurrentPerson().LoginAccessType = rlUser | rlHeadDepartment;
+        TActionHandlers::Find(QStringLiteral("acCalculate"))(nullptr);
+        QCOMPARE(Texts(), QStringList{QStringLiteral("Недостатньо прав для відкриття цього вікна.")});
+        QVERIFY(QApplication::topLevelWidgets().count() == 0
+                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                                [](QWidget *w) { return qobject_cast<TfrmCalculate *>(w) != nullptr; }));
+    }
+
     void noYearSelected()
     {
         TfrmCalculate *form = CreateForm<TfrmCalculate>();
