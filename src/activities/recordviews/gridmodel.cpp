@@ -1,0 +1,133 @@
+#include "gridmodel.h"
+#include "db/query.h"
+#include "ui/formats.h"
+
+int TQueryRowSource::RowCount() const
+{
+    return FQuery->Active() ? FQuery->RecordCount() : 0;
+}
+
+QVariant TQueryRowSource::Value(int row, const QString &field) const
+{
+    const int column = FQuery->FieldIndex(field);
+    if (column < 0 || row < 0 || row >= RowCount())
+        return {};
+    return FQuery->Value(row, column);
+}
+
+int TMemTable::FieldIndex(const QString &name) const
+{
+    for (int i = 0; i < FFields.size(); ++i)
+        if (FFields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TMemTable::Append()
+{
+    FRows.emplace_back(FFields.size());
+    return RowCount() - 1;
+}
+
+QVariant TMemTable::Value(int row, const QString &field) const
+{
+    const int column = FieldIndex(field);
+    if (column < 0 || row < 0 || row >= RowCount())
+        return {};
+    return FRows[row][column];
+}
+
+bool TMemTable::SetValue(int row, const QString &field, const QVariant &value)
+{
+    const int column = FieldIndex(field);
+    if (column < 0 || row < 0 || row >= RowCount())
+        return false;
+    FRows[row][column] = value;
+    return true;
+}
+
+QString DisplayText(const QVariant &value, TColumnKind kind)
+{
+    if (kind != TColumnKind::ckNumber)
+        return value.isNull() ? QString() : value.toString();
+    if (value.isNull())
+        return QStringLiteral("0");
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? KelvaroFormats::FormatFloat(number) : value.toString();
+}
+
+int TGridModel::ColumnOf(const QString &field) const
+{
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TGridModel::FieldValue(int row, const QString &field) const
+{
+    return FSource ? FSource->Value(row, field) : QVariant();
+}
+
+int TGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !FSource ? 0 : FSource->RowCount();
+}
+
+int TGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QVariant TGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !FSource)
+        return {};
+    const TGridColumn &c = FColumns.at(index.column());
+    const QVariant value = FSource->Value(index.row(), c.Field);
+    if (c.Kind == TColumnKind::ckCheck) {
+        if (role == Qt::CheckStateRole)
+            return value.toString() == c.CheckedValue.toString() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return DisplayText(value, c.Kind);
+    if (role == Qt::EditRole)
+        return value;
+    if (role == Qt::TextAlignmentRole && c.Kind == TColumnKind::ckNumber)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !FSource || role != Qt::CheckStateRole)
+        return false;
+    const TGridColumn &c = FColumns.at(index.column());
+    if (c.Kind != TColumnKind::ckCheck)
+        return false;
+    const bool checked = value.toInt() == Qt::Checked;
+    if (!FSource->SetValue(index.row(), c.Field, checked ? c.CheckedValue : c.UncheckedValue))
+        return false;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit CheckChanged(index.row(), c.Field);
+    return true;
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (FColumns.at(index.column()).Kind == TColumnKind::ckCheck)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FColumns.size())
+        return FColumns.at(section).Caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
