@@ -1,0 +1,323 @@
+#include "categorybase.h"
+#include "access/person.h"
+#include "db/errors.h"
+#include "db/messagedialog.h"
+#include "db/serverinfo.h"
+#include "dictionaries/subdivisioninfo.h"
+#include "ui/formats.h"
+#include "ui/formula.h"
+#include <QAction>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBase(parent), FCategory(category)
+{
+    setObjectName(QStringLiteral("frmCategoryBase"));
+    auto *main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetDefaultConstraint);
+    FlblFrmCaption = new QLabel(this);
+    FlblFrmCaption->setObjectName(QStringLiteral("lblFrmCaption"));
+    FlblFrmCaption->setWordWrap(true);
+    QFont f = FlblFrmCaption->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    FlblFrmCaption->setFont(f);
+    FlblFrmCaption->setAlignment(Qt::AlignCenter);
+    main->addWidget(FlblFrmCaption);
+
+    auto *row = new QHBoxLayout;
+    FFrame = new QFrame(this);
+    FFrame->setObjectName(QStringLiteral("shpFrame"));
+    FFrame->setFrameShape(QFrame::StyledPanel);
+    auto *frameLayout = new QVBoxLayout(FFrame);
+    FBody = new QVBoxLayout;
+    FFooter = new QVBoxLayout;
+    frameLayout->addLayout(FBody);
+    frameLayout->addLayout(FFooter);
+    row->addWidget(FFrame, 1);
+
+    FButtons = new QVBoxLayout;
+    FbtnSave = new QPushButton(this);
+    FbtnSave->setObjectName(QStringLiteral("mc_btnSave"));
+    FbtnClose = new QPushButton(this);
+    FbtnClose->setObjectName(QStringLiteral("btnClose"));
+    FacSave = new QAction(QStringLiteral("Зберегти"), this);
+    FacSave->setObjectName(QStringLiteral("acSave"));
+    FacClose = new QAction(QStringLiteral("Закрити"), this);
+    FacClose->setObjectName(QStringLiteral("acClose"));
+    FbtnSave->setText(FacSave->text());
+    FbtnClose->setText(FacClose->text());
+    // Enter saves through the default button (a memo keeps its own Enter); Esc closes the dialog.
+    FbtnSave->setDefault(true);
+    FbtnClose->setAutoDefault(false);
+    connect(FbtnSave, &QPushButton::clicked, FacSave, &QAction::trigger);
+    connect(FbtnClose, &QPushButton::clicked, FacClose, &QAction::trigger);
+    connect(FacSave, &QAction::triggered, this, [this] { SaveData(); });
+    connect(FacClose, &QAction::triggered, this, &QDialog::reject);
+    FButtons->addWidget(FbtnSave);
+    FButtons->addWidget(FbtnClose);
+    FButtons->addStretch(1);
+    row->addLayout(FButtons);
+    main->addLayout(row);
+
+    onBeforeSave = [this](QObject *s) { onBeforeSaveData(s); };
+    onAfterSave = [this](QObject *s) { onAfterSaveData(s); };
+    onValueChange = [this](QObject *s) { onValueChangeData(s); };
+}
+
+TfrmCategoryBase::~TfrmCategoryBase() = default;
+
+QVariant TfrmCategoryBase::Field(TRecordField f) const
+{
+    return FRecord ? FRecord->Get(f) : QVariant();
+}
+
+void TfrmCategoryBase::SetField(TRecordField f, const QVariant &value)
+{
+    if (!FRecord)
+        return;
+    FRecord->Set(f, value);
+    if (f != TRecordField::Result && onValueChange)
+        onValueChange(this);
+}
+
+void TfrmCategoryBase::ResetRecord()
+{
+    FRecord->ClearAll();
+    FRecord->Set(TRecordField::TeachYears, GetPeriodGenerator().GetTrainingPeriod());
+    FRecord->Set(TRecordField::PersonID, CurrentPerson().FPersonID);
+    FRecord->Set(TRecordField::DateSystem, TFormBase::ServerDate());
+}
+
+QString TfrmCategoryBase::GetCaption() const
+{
+    switch (FCategory) {
+    case TCategory::NavMet: return QStringLiteral("\"Навчально - методичні роботи\"");
+    case TCategory::OrgVyx: return QStringLiteral("\"Організаційно - виховні роботи\"");
+    case TCategory::NauiNov: return QStringLiteral("\"Науково - інноваційні роботи\"");
+    }
+    return {};
+}
+
+bool TfrmCategoryBase::SaveData()
+{
+    try {
+        if (isAllNotComplete()) {
+            if (!EmptyFieldsName().trimmed().isEmpty())
+                ShowWarning(QStringLiteral("Збереження є неможливим, існують пусті обов’язкові поля: ") + QStringLiteral("\n\n")
+                                + EmptyFieldsName(),
+                            this);
+            else
+                ShowWarning(QStringLiteral("Збереження є неможливим, існують пусті обов’язкові поля"), this);
+            return false;
+        }
+        if (onBeforeSave)
+            onBeforeSave(this);
+        if (!RouterSave())
+            return false;
+    } catch (const EKelvaroError &e) {
+        // Nothing was saved; the form keeps what the user typed so the entry can be corrected.
+        ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
+        return false;
+    }
+    ShowInformation(QStringLiteral("Дані були успішно збережені"), this);
+    ResetContent();
+    if (onAfterSave)
+        onAfterSave(this);
+    return true;
+}
+
+TfrmBaseNavMet::TfrmBaseNavMet(QWidget *parent)
+    : TfrmCategoryBase(TCategory::NavMet, parent), FNavmetRouter(std::make_unique<TNavmetRouter>())
+{
+    SetRecord(FNavmetRouter->SQLStruct());
+    ResetRecord();
+}
+
+TfrmOVBase::TfrmOVBase(QWidget *parent)
+    : TfrmCategoryBase(TCategory::OrgVyx, parent), FOrgVyxRouter(std::make_unique<TOrgVyxRouter>())
+{
+    SetRecord(FOrgVyxRouter->SQLStruct());
+    ResetRecord();
+}
+
+TfrmNIBase::TfrmNIBase(QWidget *parent)
+    : TfrmCategoryBase(TCategory::NauiNov, parent), FNauiNovRouter(std::make_unique<TNauiNovRouter>())
+{
+    SetRecord(FNauiNovRouter->SQLStruct());
+    ResetRecord();
+    FbtnShowFormula = new QPushButton(QStringLiteral("&Формула"), this);
+    FbtnShowFormula->setObjectName(QStringLiteral("btnShowFormula"));
+    FbtnShowFormula->setAutoDefault(false);
+    auto *ac = new QAction(QStringLiteral("&Формула"), this);
+    ac->setObjectName(QStringLiteral("acShowFormula"));
+    connect(FbtnShowFormula, &QPushButton::clicked, ac, &QAction::trigger);
+    connect(ac, &QAction::triggered, this, [this] { ShowFormula(); });
+    ButtonsColumn()->insertWidget(2, FbtnShowFormula);
+}
+
+void TfrmNIBase::Calculate()
+{
+    if (!Formula())
+        return;
+    try {
+        InitFormulaVariables();
+        const QVariant v = Formula()->Execute();
+        // Stored as a number: the column is summed by the rating; the box shows the comma text.
+        SetField(TRecordField::Result, v.isValid() ? QVariant(v.toDouble()) : QVariant());
+    } catch (const EKelvaroError &e) {
+        throw EKelvaroError(e.Message() + QStringLiteral(".Calculate(Formula: ") + Formula()->ToString()
+                            + QStringLiteral(")"));
+    }
+}
+
+void TfrmNIBase::ShowFormula()
+{
+    auto *f = new TfrmFormula(this);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->lblFormula()->setText(QStringLiteral("Результат = ") + FormulaToHRF());
+    f->lblFormula()->adjustSize();
+    f->resize(f->lblFormula()->width() + 16, f->height());
+    f->exec();
+}
+
+QString PointsText(const QVariant &value)
+{
+    if (IsNullValue(value))
+        return QStringLiteral("0");
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (value.typeId() == QMetaType::QString) {
+        const QString s = value.toString();
+        return s.isEmpty() ? QStringLiteral("0") : s;
+    }
+    return ok ? KelvaroFormats::FormatFloat(d) : value.toString();
+}
+
+TResultPanel::TResultPanel(TfrmCategoryBase *form)
+{
+    FGroup = new QGroupBox(QStringLiteral("Підрахунок:"), form);
+    FGroup->setObjectName(QStringLiteral("gbResult"));
+    auto *l = new QHBoxLayout(FGroup);
+    auto *lbl = new QLabel(QStringLiteral("Підраховане значення"), FGroup);
+    lbl->setObjectName(QStringLiteral("lblResult"));
+    FEdit = new QLineEdit(FGroup);
+    FEdit->setObjectName(QStringLiteral("fc_edtResult"));
+    FEdit->setReadOnly(true);
+    FEdit->setText(QStringLiteral("0"));
+    auto *unit = new QLabel(QStringLiteral("балів"), FGroup);
+    unit->setObjectName(QStringLiteral("lblPoints"));
+    l->addWidget(lbl);
+    l->addWidget(FEdit, 1);
+    l->addWidget(unit);
+    form->Footer()->addWidget(FGroup);
+}
+
+void TResultPanel::ShowResult(const QVariant &result)
+{
+    FEdit->setText(PointsText(result));
+}
+
+namespace {
+void LookUp(TCategory c, int id, double &t1, double &t2, QString *note)
+{
+    TDBKindInfo reader(c);
+    const TKindInfo i = reader.GetInfoByID(id);
+    t1 = i.Time1;
+    t2 = i.Time2;
+    if (note)
+        *note = i.Note;
+}
+} // namespace
+
+TfrmNMCustomBase::TfrmNMCustomBase(QWidget *parent) : TfrmBaseNavMet(parent), FResult(this) {}
+
+void TfrmNMCustomBase::onValueChangeData(QObject *sender)
+{
+    Calculate();
+    TfrmBaseNavMet::onValueChangeData(sender);
+    FResult.ShowResult(ResultNM());
+}
+
+void TfrmNMCustomBase::GetPointNavMetByID(int id, double &time1, double &time2, QString *note)
+{
+    LookUp(TCategory::NavMet, id, time1, time2, note);
+}
+
+TfrmOVCustomBase::TfrmOVCustomBase(QWidget *parent) : TfrmOVBase(parent), FResult(this) {}
+
+void TfrmOVCustomBase::onValueChangeData(QObject *sender)
+{
+    Calculate();
+    TfrmOVBase::onValueChangeData(sender);
+    FResult.ShowResult(ResultOV());
+}
+
+void TfrmOVCustomBase::GetPointOVByID(int id, double &time1, double &time2, QString *note)
+{
+    LookUp(TCategory::OrgVyx, id, time1, time2, note);
+}
+
+int TfrmOVCustomBase::GetCountCaf(int aCafID)
+{
+    TSubdivisionInfo info;
+    return info.GetSubdivCount(aCafID);
+}
+
+TfrmNICustomBase::TfrmNICustomBase(QWidget *parent) : TfrmNIBase(parent), FResult(this) {}
+
+void TfrmNICustomBase::onValueChangeData(QObject *sender)
+{
+    Calculate();
+    TfrmNIBase::onValueChangeData(sender);
+    FResult.ShowResult(ResultNI());
+}
+
+void TfrmNICustomBase::GetPointNauiNovByID(int id, double &time1, double &time2, QString *note)
+{
+    LookUp(TCategory::NauiNov, id, time1, time2, note);
+}
+
+void TfrmNICustomBase::InitFormulaVariables()
+{
+    IFormulaRef f = Formula();
+    if (!f)
+        return;
+    f->Clear();
+    f->AddOrSet(QStringLiteral("TimeNI"), TimeNI());
+    f->AddOrSet(QStringLiteral("QuantityNI"), QuantityNI());
+    f->AddOrSet(QStringLiteral("QuantityPercentNI"), QuantityPercentNI());
+    if (OnInitCustomFormulaVariables)
+        OnInitCustomFormulaVariables(*f);
+}
+
+QString TfrmNICustomBase::FormulaToHRF()
+{
+    QString text = GetFormulaText();
+    text.replace(QStringLiteral("TimeNI"), QStringLiteral("\"Норматив\""), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("QuantityNI"), QStringLiteral("\"Кількість\""), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("QuantityPercentNI"), QStringLiteral("\"Частка авторського внеску [%]\""),
+                 Qt::CaseInsensitive);
+    if (OnCustomFormulaToHRF)
+        OnCustomFormulaToHRF(text);
+    return text;
+}
+
+TfrmFormula::TfrmFormula(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmFormula"));
+    setWindowTitle(QStringLiteral("Формула"));
+    auto *l = new QVBoxLayout(this);
+    FlblFormula = new QLabel(this);
+    FlblFormula->setObjectName(QStringLiteral("lblFormula"));
+    l->addWidget(FlblFormula);
+    auto *btn = new QPushButton(QStringLiteral("Закрити"), this);
+    btn->setObjectName(QStringLiteral("btnClose"));
+    connect(btn, &QPushButton::clicked, this, &QDialog::reject);
+    l->addWidget(btn, 0, Qt::AlignRight);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The catalogue of kind forms: one resource file per category (data/kinds/<table>.json) with the
+// tree's dispatch table (kind identifier -> form name) and the form entries the generic kind form
+// is built from. An entry may extend another one; the merged entry is what callers get.
+#include "kindinfo.h"
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class TKindCatalogue {
+public:
+    // The catalogue compiled into the program. Throws EKelvaroError when the resource is broken.
+    static const TKindCatalogue &Get(TCategory category);
+    // A catalogue from JSON text (tests, tools).
+    static TKindCatalogue FromJson(TCategory category, const QByteArray &json);
+
+    TCategory Category() const { return FCategory; }
+    // Kind identifier -> form name, as the category's tree dispatches.
+    const QMap<int, QString> &Dispatch() const { return FDispatch; }
+    // The form name a kind opens, empty when the tree has no form for it.
+    QString FormForKind(int kind) const { return FDispatch.value(kind); }
+    bool HasForm(const QString &formId) const { return FForms.contains(formId); }
+    // The entry with its "extends" chain merged in; an empty object when there is none.
+    QJsonObject Form(const QString &formId) const;
+    QStringList FormIds() const { return FOrder; }
+
+private:
+    TCategory FCategory = TCategory::NavMet;
+    QMap<int, QString> FDispatch;
+    QMap<QString, QJsonObject> FForms;
+    QStringList FOrder;
+};

@@ -1,0 +1,1100 @@
+#include "kindengine.h"
+#include "kindcatalogue.h"
+#include "db/errors.h"
+#include "db/messagedialog.h"
+#include "dictionaries/busyscope.h"
+#include "dictionaries/dictionaries.h"
+#include "ui/controls.h"
+#include "ui/formats.h"
+#include "ui/formula.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <muParser.h>
+
+namespace {
+
+QHash<QString, TKindHook> &Hooks()
+{
+    static QHash<QString, TKindHook> h;
+    return h;
+}
+
+const char *const kFixedVars[] = {"T1", "T2", "Time", "Quantity", "Share", "Kind", "Result"};
+
+
+std::optional<TRecordField> TargetField(const QString &target)
+{
+    if (target == u"heading") return TRecordField::Heading;
+    if (target == u"heading2") return TRecordField::Heading2;
+    if (target == u"variant") return TRecordField::WorkKind;
+    if (target == u"description") return TRecordField::NameWorkKind;
+    if (target == u"idSubTree") return TRecordField::IdSubTree;
+    return std::nullopt;
+}
+
+// A record value as a number for expressions; nullopt when it is Null or text that is no number.
+std::optional<double> NumberOf(const QVariant &v)
+{
+    if (IsNullValue(v))
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = KelvaroFormats::ParseFloat(v.toString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return d;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+int PlaceCount(const QString &fmt) { return int(fmt.count(QStringLiteral("%s"))); }
+
+} // namespace
+
+bool TKindHooks::Register(const QString &name, TKindHook hook)
+{
+    Hooks().insert(name, std::move(hook));
+    return true;
+}
+
+const TKindHook *TKindHooks::Find(const QString &name)
+{
+    auto it = Hooks().constFind(name);
+    return it == Hooks().constEnd() ? nullptr : &it.value();
+}
+
+TKindEngine::TKindEngine(TfrmCategoryBase *form, QJsonObject spec) : FForm(form), FSpec(std::move(spec))
+{
+    const QString hook = FSpec.value(QStringLiteral("hook")).toString();
+    if (!hook.isEmpty()) {
+        FHook = TKindHooks::Find(hook);
+        if (!FHook)
+            throw EKelvaroError(QStringLiteral("Не зареєстровано обробник форми: ") + hook);
+    }
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("norm")).toObject().value(QStringLiteral("on")).toArray())
+        FNormOn << v.toString();
+}
+
+TKindEngine::~TKindEngine() = default;
+
+QWidget *TKindEngine::Widget(const QString &id) const
+{
+    for (const TInput &i : FInputs)
+        if (i.Id == id)
+            return i.Widget;
+    if (auto *g = FGroups.value(id))
+        return g;
+    return FForm->findChild<QWidget *>(id);
+}
+
+// ---- construction -----------------------------------------------------------------------------
+
+QLabel *TKindEngine::MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent)
+{
+    QString name = TFormBase::LabelNameFor(inputId);
+    if (name.isEmpty())
+        name = QStringLiteral("lbl_") + inputId;
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    if (text.isString())
+        l->setText(text.toString());
+    return l;
+}
+
+void TKindEngine::AddRow(QLayout *into, QLabel *label, QWidget *w)
+{
+    if (auto *form = qobject_cast<QFormLayout *>(into)) {
+        if (label)
+            form->addRow(label, w);
+        else
+            form->addRow(w);
+        return;
+    }
+    if (label)
+        into->addWidget(label);
+    into->addWidget(w);
+}
+
+QGroupBox *TKindEngine::MakeGroup(const QString &id, const QJsonValue &caption, QLayout *into)
+{
+    auto *g = new QGroupBox(FForm);
+    g->setObjectName(id);
+    if (caption.isString())
+        g->setTitle(caption.toString());
+    auto *fl = new QFormLayout(g);
+    fl->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    AddRow(into, nullptr, g);
+    FGroups.insert(id, g);
+    return g;
+}
+
+QLayout *TKindEngine::LayoutFor(const QJsonObject &in)
+{
+    const QString group = in.value(QStringLiteral("group")).toString();
+    if (group.isEmpty())
+        return FForm->Body()->itemAt(0)->layout();
+    if (QGroupBox *g = FGroups.value(group))
+        return g->layout();
+    for (const QJsonValue &gv : FSpec.value(QStringLiteral("groups")).toArray()) {
+        const QJsonObject go = gv.toObject();
+        if (go.value(QStringLiteral("id")).toString() == group)
+            return MakeGroup(group, go.value(QStringLiteral("caption")), FForm->Body()->itemAt(0)->layout())->layout();
+    }
+    throw EKelvaroError(QStringLiteral("Каталог форм: невідома група ") + group);
+}
+
+void TKindEngine::BuildInput(const QJsonObject &in, QLayout *into)
+{
+    const QString kind = in.value(QStringLiteral("kind")).toString();
+    QString id = in.value(QStringLiteral("id")).toString();
+    TInput input;
+    input.Kind = kind;
+    input.Spec = in;
+    QWidget *parent = into->parentWidget() ? into->parentWidget() : FForm;
+
+    auto connectChanged = [this](QWidget *w, const QString &iid) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            QObject::connect(e, &QLineEdit::textChanged, FForm, [this, iid] { InputChanged(iid); });
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            QObject::connect(m, &QPlainTextEdit::textChanged, FForm, [this, iid] { InputChanged(iid); });
+        else if (auto *r = qobject_cast<TRadioGroup *>(w))
+            QObject::connect(r, &TRadioGroup::ItemIndexChanged, FForm, [this, iid] { InputChanged(iid); });
+        else if (auto *d = qobject_cast<TDatePicker *>(w))
+            QObject::connect(d, &TDatePicker::Changed, FForm, [this, iid] { InputChanged(iid); });
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            QObject::connect(c, &QComboBox::currentIndexChanged, FForm, [this, iid] { InputChanged(iid); });
+        else if (auto *s = qobject_cast<QSpinBox *>(w))
+            QObject::connect(s, &QSpinBox::valueChanged, FForm, [this, iid] { InputChanged(iid); });
+    };
+
+    if (kind == u"protocol") {
+        const QJsonObject num = in.value(QStringLiteral("number")).toObject();
+        const QJsonObject date = in.value(QStringLiteral("date")).toObject();
+        QGroupBox *g = MakeGroup(id, in.value(QStringLiteral("caption")), into);
+        FGroups.insert(id, g);
+        QJsonObject n{{QStringLiteral("id"), num.value(QStringLiteral("id")).toString(QStringLiteral("mc_edtNumOrder"))},
+                      {QStringLiteral("kind"), QStringLiteral("edit")},
+                      {QStringLiteral("label"), num.value(QStringLiteral("label")).toString(QStringLiteral("№"))}};
+        QJsonObject d{{QStringLiteral("id"), date.value(QStringLiteral("id")).toString(QStringLiteral("mc_dtpDate"))},
+                      {QStringLiteral("kind"), QStringLiteral("date")},
+                      {QStringLiteral("label"), date.value(QStringLiteral("label")).toString(QStringLiteral("Дата"))}};
+        BuildInput(n, g->layout());
+        BuildInput(d, g->layout());
+        return;
+    }
+    if (kind == u"level") {
+        if (id.isEmpty())
+            id = QStringLiteral("rgSpec");
+        QJsonObject rg{{QStringLiteral("id"), id},
+                       {QStringLiteral("kind"), QStringLiteral("radio")},
+                       {QStringLiteral("caption"), in.value(QStringLiteral("caption"))},
+                       {QStringLiteral("items"), in.value(QStringLiteral("items"))},
+                       {QStringLiteral("lists"), in.value(QStringLiteral("lists"))},
+                       {QStringLiteral("specLabels"), in.value(QStringLiteral("specLabels"))}};
+        BuildInput(rg, into);
+        BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("mc_cbSpecName")},
+                               {QStringLiteral("kind"), QStringLiteral("combo")},
+                               {QStringLiteral("label"), in.value(QStringLiteral("specLabel")).toString(QStringLiteral("Спеціальність"))}},
+                   into);
+        BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("fc_edtCod")},
+                               {QStringLiteral("kind"), QStringLiteral("display")},
+                               {QStringLiteral("label"), in.value(QStringLiteral("codeLabel")).toString(QStringLiteral("Код"))}},
+                   into);
+        if (!FDirections) {
+            FDirections = std::make_unique<TDBTeachDirections>();
+            FSpecialist = std::make_unique<TDBTeachSpecialitys>();
+            FMaster = std::make_unique<TDBTeachSpecialitys>();
+            QStringList unused;
+            FDirections->GetNameList(&unused);
+            FSpecialist->GetNameList(&unused, ftParentID);
+            FMaster->GetNameList(&unused, ftOwnerID);
+        }
+        return;
+    }
+
+    input.Id = id;
+    if (kind == u"radio") {
+        auto *rg = new TRadioGroup(in.value(QStringLiteral("caption")).toString(), parent);
+        rg->setObjectName(id);
+        QStringList items;
+        for (const QJsonValue &v : in.value(QStringLiteral("items")).toArray())
+            items << v.toString();
+        rg->SetItems(items);
+        input.Widget = rg;
+        AddRow(into, nullptr, rg);
+    } else if (kind == u"edit" || kind == u"memo" || kind == u"display") {
+        QWidget *w = nullptr;
+        const bool memo = kind == u"memo" || in.value(QStringLiteral("memo")).toBool();
+        if (memo) {
+            auto *m = new QPlainTextEdit(parent);
+            m->setFixedHeight(kind == u"display" ? 64 : 52);
+            m->setTabChangesFocus(true);
+            w = m;
+        } else {
+            auto *e = new QLineEdit(parent);
+            if (in.contains(QStringLiteral("maxLength")))
+                e->setMaxLength(in.value(QStringLiteral("maxLength")).toInt());
+            w = e;
+        }
+        w->setObjectName(id);
+        if (kind == u"display") {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->setReadOnly(true);
+            if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+                m->setReadOnly(true);
+        }
+        if (!in.value(QStringLiteral("numeric")).toString().isEmpty())
+            TFormBase::InstallNumberKeyFilter(w);
+        input.Widget = w;
+        input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
+        if (in.contains(QStringLiteral("unit"))) {
+            auto *box = new QWidget(parent);
+            auto *h = new QHBoxLayout(box);
+            h->setContentsMargins(0, 0, 0, 0);
+            w->setParent(box);
+            h->addWidget(w, 1);
+            auto *unit = new QLabel(in.value(QStringLiteral("unit")).toString(), box);
+            unit->setObjectName(QStringLiteral("lblUnit_") + id);
+            h->addWidget(unit);
+            AddRow(into, input.Label, box);
+        } else {
+            AddRow(into, input.Label, w);
+        }
+    } else if (kind == u"date") {
+        auto *d = new TDatePicker(parent);
+        d->setObjectName(id);
+        input.Widget = d;
+        input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
+        AddRow(into, input.Label, d);
+    } else if (kind == u"share") {
+        if (id.isEmpty())
+            id = QStringLiteral("mc_sePercent");
+        input.Id = id;
+        auto *s = new QSpinBox(parent);
+        s->setObjectName(id);
+        s->setRange(0, 100);
+        s->setValue(100);
+        input.Widget = s;
+        input.Label = MakeLabel(id, in.value(QStringLiteral("label")).toString(QStringLiteral("Частка, %")), parent);
+        AddRow(into, input.Label, s);
+    } else if (kind == u"combo") {
+        auto *c = new QComboBox(parent);
+        c->setObjectName(id);
+        if (in.value(QStringLiteral("source")).toString() == u"tuitions") {
+            FTuitions = std::make_unique<TDBTuitions>();
+            QStringList names;
+            FTuitions->GetNameList(&names);
+            c->addItems(names);
+        }
+        c->setCurrentIndex(-1);
+        input.Widget = c;
+        input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
+        AddRow(into, input.Label, c);
+    } else if (kind == u"note") {
+        auto *l = new QLabel(parent);
+        l->setObjectName(id);
+        input.Widget = l;
+        AddRow(into, nullptr, l);
+    } else {
+        throw EKelvaroError(QStringLiteral("Каталог форм: невідомий вид поля ") + kind);
+    }
+    FInputs << input;
+    connectChanged(input.Widget, input.Id);
+}
+
+void TKindEngine::Build()
+{
+    FUpdating = true;
+    auto *fl = new QFormLayout;
+    fl->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    FForm->Body()->insertLayout(0, fl);
+    FForm->lblFrmCaption()->setText(FSpec.value(QStringLiteral("headingLabel")).toString());
+
+    LoadParamRows(QStringLiteral("create"));
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("inputs")).toArray()) {
+        const QJsonObject in = v.toObject();
+        BuildInput(in, LayoutFor(in));
+    }
+    // The norm and the kind's note, then the fixed information text where the kind has one.
+    BuildInput(QJsonObject{{QStringLiteral("id"), FSpec.value(QStringLiteral("normBox")).toString(QStringLiteral("fc_edtTime"))},
+                           {QStringLiteral("kind"), QStringLiteral("display")},
+                           {QStringLiteral("label"), QStringLiteral("Норматив")},
+                           {QStringLiteral("unit"), QStringLiteral("[балів]")}},
+               fl);
+    BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("fc_memNote")},
+                           {QStringLiteral("kind"), QStringLiteral("display")},
+                           {QStringLiteral("memo"), true},
+                           {QStringLiteral("label"), QStringLiteral("Примітка:")}},
+               fl);
+    if (FSpec.contains(QStringLiteral("info")))
+        BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("fc_memInfo")},
+                               {QStringLiteral("kind"), QStringLiteral("display")},
+                               {QStringLiteral("memo"), true}},
+                   fl);
+
+    // Every name an expression may use exists before the first one compiles.
+    for (const char *n : kFixedVars)
+        FVars[n] = 0;
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
+        FVars["R" + std::to_string(it.key()) + "_1"] = 0;
+        FVars["R" + std::to_string(it.key()) + "_2"] = 0;
+    }
+    for (const TInput &i : FInputs) {
+        const std::string id = i.Id.toStdString();
+        if (i.Kind == u"radio")
+            FVars[id] = -1;
+        FVars["filled_" + id] = 0;
+        FVars["num_" + id] = 0;
+        if (i.Kind == u"date")
+            FVars["ticked_" + id] = 0;
+    }
+    if (FHook)
+        for (const QString &n : FHook->VariableNames)
+            FVars[n.toStdString()] = 0;
+    if (FNormOn.contains(QStringLiteral("create")))
+        ApplyNorm();
+    FUpdating = false;
+    if (FHook && FHook->OnBuilt)
+        FHook->OnBuilt(*this);
+    UpdateDynamic();
+    FForm->adjustSize();
+}
+
+void TKindEngine::LoadParamRows(const QString &when)
+{
+    const QJsonObject pr = FSpec.value(QStringLiteral("paramRows")).toObject();
+    if (pr.isEmpty())
+        return;
+    const QString at = pr.value(QStringLiteral("when")).toString(QStringLiteral("create"));
+    if (at != when) {
+        // Rows read at each reset still need their variables at creation.
+        if (when == u"create")
+            for (const QJsonValue &r : pr.value(QStringLiteral("rows")).toArray())
+                FRows.insert(r.toInt(), {0, 0});
+        return;
+    }
+    TBusyScope busy(pr.value(QStringLiteral("busy")).toString(QStringLiteral("Завантаження балів")));
+    TDBKindInfo reader(FForm->Category());
+    for (const QJsonValue &r : pr.value(QStringLiteral("rows")).toArray()) {
+        const TKindInfo i = reader.GetInfoByID(r.toInt());
+        FRows.insert(r.toInt(), {i.Time1, i.Time2});
+        FRowNotes.insert(r.toInt(), i.Note);
+    }
+}
+
+// ---- presets ----------------------------------------------------------------------------------
+
+void TKindEngine::ApplyPresets(const TKindNode &node)
+{
+    FKind = node.Id;
+    QJsonObject preset;
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("presets")).toArray()) {
+        const QJsonObject p = v.toObject();
+        for (const QJsonValue &k : p.value(QStringLiteral("kinds")).toArray())
+            if (k.toInt() == node.Id)
+                preset = p;
+    }
+    auto nameOf = [&node](const QJsonValue &src) -> std::optional<QString> {
+        if (src.isObject())
+            return src.toObject().value(QStringLiteral("text")).toString();
+        const QString s = src.toString();
+        if (s == u"node") return node.Name;
+        if (s == u"parent") return node.ParentName;
+        if (s == u"grandparent") return node.GrandParentName;
+        return std::nullopt;
+    };
+    FForm->SetField(TRecordField::KindId, node.Id);
+    if (preset.value(QStringLiteral("pTime")).toBool(true)) {
+        FpTime1 = node.Time1;
+        FpTime2 = node.Time2;
+    }
+    if (preset.value(QStringLiteral("note")).toBool(true))
+        FpNote = node.Note;
+    if (preset.value(QStringLiteral("time")).toString() == u"node"
+        || (preset.isEmpty() ? false : false) || FSpec.value(QStringLiteral("treeNorm")).toBool())
+        FForm->SetField(TRecordField::Time, node.Time1);
+    if (auto h = nameOf(preset.value(QStringLiteral("heading"))))
+        FForm->SetField(TRecordField::Heading, *h);
+    if (auto h = nameOf(preset.value(QStringLiteral("heading2"))))
+        FForm->SetField(TRecordField::Heading2, *h);
+    if (auto v = nameOf(preset.value(QStringLiteral("variant"))))
+        FForm->SetField(TRecordField::WorkKind, *v);
+    if (preset.contains(QStringLiteral("headingLabel"))) {
+        const QJsonValue hl = preset.value(QStringLiteral("headingLabel"));
+        FForm->lblFrmCaption()->setText(nameOf(hl).value_or(hl.toString()));
+    }
+    if (preset.contains(QStringLiteral("idSubTree")))
+        FForm->SetField(TRecordField::IdSubTree, preset.value(QStringLiteral("idSubTree")).toString());
+    const QJsonObject labels = preset.value(QStringLiteral("labels")).toObject();
+    for (auto it = labels.begin(); it != labels.end(); ++it) {
+        FPresetLabels.insert(it.key(), it.value().toString());
+        for (TInput &i : FInputs)
+            if (i.Id == it.key() && i.Label)
+                i.Label->setText(it.value().toString());
+    }
+    FPresetTexts = preset.value(QStringLiteral("texts")).toObject();
+    if (FNormOn.contains(QStringLiteral("presets")))
+        ApplyNorm();
+    UpdateDynamic();
+}
+
+// ---- expressions ------------------------------------------------------------------------------
+
+mu::Parser &TKindEngine::ParserFor(const QString &expr)
+{
+    auto it = FParsers.find(expr);
+    if (it != FParsers.end())
+        return *it->second;
+    auto p = std::make_unique<mu::Parser>();
+    try {
+        for (auto &v : FVars)
+            p->DefineVar(v.first, &v.second);
+        p->SetExpr(expr.toStdString());
+        p->Eval(); // compiles; unknown names and syntax errors surface here
+    } catch (const mu::Parser::exception_type &e) {
+        throw EKelvaroError(QStringLiteral("Помилка у виразі форми \"%1\": %2")
+                                .arg(expr, QString::fromStdString(e.GetMsg())));
+    }
+    return *FParsers.emplace(expr, std::move(p)).first->second;
+}
+
+void TKindEngine::RefreshVariables()
+{
+    FVars["T1"] = FpTime1;
+    FVars["T2"] = FpTime2;
+    FVars["Kind"] = FKind;
+    FVars["Time"] = NumberOf(FForm->Field(TRecordField::Time)).value_or(0);
+    FVars["Quantity"] = NumberOf(FForm->Field(TRecordField::Quantity)).value_or(0);
+    FVars["Share"] = NumberOf(FForm->Field(TRecordField::QuantityPercent)).value_or(0);
+    FVars["Result"] = NumberOf(FForm->Field(TRecordField::Result)).value_or(0);
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
+        FVars["R" + std::to_string(it.key()) + "_1"] = it.value().first;
+        FVars["R" + std::to_string(it.key()) + "_2"] = it.value().second;
+    }
+    for (const TInput &i : FInputs) {
+        const std::string id = i.Id.toStdString();
+        if (auto *rg = qobject_cast<TRadioGroup *>(i.Widget))
+            FVars[id] = rg->ItemIndex();
+        const QString text = InputText(i.Id);
+        FVars["filled_" + id] = text.trimmed().isEmpty() ? 0 : 1;
+        bool ok = false;
+        const double n = KelvaroFormats::ParseFloat(text, &ok);
+        FVars["num_" + id] = ok ? n : 0;
+        if (auto *d = qobject_cast<TDatePicker *>(i.Widget)) {
+            FVars["ticked_" + id] = d->Checked() ? 1 : 0;
+            FVars["filled_" + id] = d->Checked() ? 1 : 0;
+        }
+        if (auto *c = qobject_cast<QComboBox *>(i.Widget))
+            FVars["filled_" + id] = c->currentIndex() >= 0 ? 1 : 0;
+    }
+    if (FHook && FHook->Variables)
+        FHook->Variables(*this, FVars);
+}
+
+double TKindEngine::Evaluate(const QString &expr)
+{
+    mu::Parser &p = ParserFor(expr);
+    RefreshVariables();
+    try {
+        return p.Eval();
+    } catch (const mu::Parser::exception_type &e) {
+        throw EKelvaroError(QStringLiteral("Помилка у виразі форми \"%1\": %2").arg(expr, QString::fromStdString(e.GetMsg())));
+    }
+}
+
+bool TKindEngine::Condition(const QJsonValue &cond)
+{
+    if (cond.isUndefined() || cond.isNull())
+        return true;
+    if (cond.isBool())
+        return cond.toBool();
+    if (cond.isString())
+        return Evaluate(cond.toString()) != 0;
+    const QJsonObject o = cond.toObject();
+    if (o.contains(QStringLiteral("not")))
+        return !Condition(o.value(QStringLiteral("not")));
+    if (o.contains(QStringLiteral("textEquals"))) {
+        const QJsonArray a = o.value(QStringLiteral("textEquals")).toArray();
+        return InputText(a.at(0).toString()) == a.at(1).toString();
+    }
+    throw EKelvaroError(QStringLiteral("Каталог форм: невідома умова"));
+}
+
+// ---- texts ------------------------------------------------------------------------------------
+
+QString TKindEngine::ItemText(const QString &radioId) const
+{
+    for (const TInput &i : FInputs) {
+        if (i.Id != radioId)
+            continue;
+        auto *rg = qobject_cast<TRadioGroup *>(i.Widget);
+        if (!rg || rg->ItemIndex() < 0)
+            return {};
+        const QJsonValue other = i.Spec.value(QStringLiteral("otherItem"));
+        if (!other.isUndefined() && other.toInt() == rg->ItemIndex())
+            return InputText(i.Spec.value(QStringLiteral("otherInput")).toString());
+        return rg->Button(rg->ItemIndex())->text();
+    }
+    return {};
+}
+
+QString TKindEngine::InputText(const QString &id) const
+{
+    QWidget *w = Widget(id);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        return m->toPlainText();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentIndex() < 0 ? QString() : c->currentText();
+    if (auto *s = qobject_cast<QSpinBox *>(w))
+        return QString::number(s->value());
+    if (auto *d = qobject_cast<TDatePicker *>(w))
+        return KelvaroFormats::FormatDate(d->Date());
+    if (qobject_cast<TRadioGroup *>(w))
+        return ItemText(id);
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    return {};
+}
+
+QString TKindEngine::ArgText(const QJsonValue &arg)
+{
+    if (arg.isString())
+        return arg.toString();
+    const QJsonObject o = arg.toObject();
+    if (o.contains(QStringLiteral("fmt")) || o.contains(QStringLiteral("concat")))
+        return Template(o);
+    if (o.contains(QStringLiteral("when")))
+        return Condition(o.value(QStringLiteral("when"))) ? ArgText(o.value(QStringLiteral("then")))
+                                                         : ArgText(o.value(QStringLiteral("else")));
+    if (o.contains(QStringLiteral("const")))
+        return o.value(QStringLiteral("const")).toString();
+    if (o.contains(QStringLiteral("item")))
+        return ItemText(o.value(QStringLiteral("item")).toString());
+    if (o.contains(QStringLiteral("text")))
+        return InputText(o.value(QStringLiteral("text")).toString());
+    if (o.contains(QStringLiteral("trimmed")))
+        return InputText(o.value(QStringLiteral("trimmed")).toString()).trimmed();
+    if (o.contains(QStringLiteral("date"))) {
+        auto *d = qobject_cast<TDatePicker *>(Widget(o.value(QStringLiteral("date")).toString()));
+        return d ? KelvaroFormats::FormatDate(d->Date()) : QString();
+    }
+    if (o.contains(QStringLiteral("caption"))) {
+        const QString id = o.value(QStringLiteral("caption")).toString();
+        QWidget *w = Widget(id);
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            return g->title();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        return {};
+    }
+    if (o.contains(QStringLiteral("label"))) {
+        const QString id = o.value(QStringLiteral("label")).toString();
+        for (const TInput &i : FInputs)
+            if (i.Id == id && i.Label)
+                return i.Label->text();
+        return {};
+    }
+    if (o.contains(QStringLiteral("var"))) {
+        const QString v = o.value(QStringLiteral("var")).toString();
+        if (v == u"pNote")
+            return FpNote;
+        if (v == u"T1")
+            return PointsText(FpTime1);
+        if (v == u"T2")
+            return PointsText(FpTime2);
+        static const QRegularExpression rowNote(QStringLiteral("^R(\\d+)_note$"));
+        const auto m = rowNote.match(v);
+        if (m.hasMatch())
+            return FRowNotes.value(m.captured(1).toInt());
+        return {};
+    }
+    throw EKelvaroError(QStringLiteral("Каталог форм: невідомий аргумент тексту"));
+}
+
+QString TKindEngine::Template(const QJsonValue &tpl)
+{
+    const QJsonObject o = tpl.toObject();
+    if (o.contains(QStringLiteral("concat"))) {
+        QString r;
+        for (const QJsonValue &a : o.value(QStringLiteral("concat")).toArray())
+            r += ArgText(a);
+        return r;
+    }
+    const QString fmt = o.value(QStringLiteral("fmt")).toString();
+    const QJsonArray args = o.value(QStringLiteral("args")).toArray();
+    QString r;
+    int argIndex = 0;
+    int from = 0;
+    for (;;) {
+        const int at = fmt.indexOf(QStringLiteral("%s"), from);
+        if (at < 0)
+            break;
+        r += fmt.mid(from, at - from);
+        if (argIndex >= args.size())
+            throw EKelvaroError(QStringLiteral("Каталог форм: формату \"%1\" бракує аргументів").arg(fmt));
+        r += ArgText(args.at(argIndex++));
+        from = at + 2;
+    }
+    r += fmt.mid(from);
+    return r;
+}
+
+std::optional<QVariant> TKindEngine::EvalText(const QJsonValue &rule)
+{
+    if (rule.isUndefined())
+        return std::nullopt;
+    if (rule.isNull())
+        return QVariant();
+    if (rule.isString())
+        return QVariant(rule.toString());
+    const QJsonObject o = rule.toObject();
+    if (o.value(QStringLiteral("keep")).toBool())
+        return std::nullopt;
+    if (o.contains(QStringLiteral("choose"))) {
+        for (const QJsonValue &b : o.value(QStringLiteral("choose")).toArray()) {
+            const QJsonObject bo = b.toObject();
+            if (Condition(bo.value(QStringLiteral("when"))))
+                return EvalText(bo.value(QStringLiteral("then")));
+        }
+        return EvalText(o.value(QStringLiteral("else")));
+    }
+    return QVariant(ArgText(o));
+}
+
+// ---- behaviour --------------------------------------------------------------------------------
+
+void TKindEngine::InputChanged(const QString &id)
+{
+    if (FUpdating)
+        return;
+    const TInput *input = nullptr;
+    for (const TInput &i : FInputs)
+        if (i.Id == id)
+            input = &i;
+    if (!input)
+        return;
+    const QJsonObject &in = input->Spec;
+    // A capped box: a value above the cap is replaced by the cap.
+    if (in.contains(QStringLiteral("cap"))) {
+        auto *e = qobject_cast<QLineEdit *>(input->Widget);
+        bool ok = false;
+        const double v = KelvaroFormats::ParseFloat(e->text(), &ok);
+        const double cap = Evaluate(in.value(QStringLiteral("cap")).toString());
+        if (ok && v > cap) {
+            e->setText(KelvaroFormats::FormatFloat(cap));
+            return; // the change of the text comes back here
+        }
+    }
+    if (input->Kind == u"radio" && in.contains(QStringLiteral("lists")))
+        FillSpecialties(qobject_cast<TRadioGroup *>(input->Widget)->ItemIndex());
+    if (id == u"mc_cbSpecName") {
+        auto *c = qobject_cast<QComboBox *>(input->Widget);
+        auto *code = qobject_cast<QLineEdit *>(Widget(QStringLiteral("fc_edtCod")));
+        const int idx = c->currentIndex();
+        QString shifr;
+        if (idx >= 0) {
+            if (FSpecList == 0)
+                shifr = FDirections->GetShifrByIndex(idx);
+            else if (FSpecList == 1)
+                shifr = FSpecialist->GetShifrByIndex(idx);
+            else if (FSpecList == 2)
+                shifr = FMaster->GetShifrByIndex(idx);
+        }
+        if (code)
+            code->setText(shifr);
+    }
+    const QString bind = in.value(QStringLiteral("bind")).toString();
+    if (!bind.isEmpty()) {
+        QVariant v;
+        if (auto *s = qobject_cast<QSpinBox *>(input->Widget)) {
+            v = double(s->value());
+        } else {
+            const QString text = InputText(id);
+            bool ok = false;
+            double d = KelvaroFormats::ParseFloat(text, &ok);
+            if (!ok)
+                d = 0;
+            v = in.value(QStringLiteral("numeric")).toString() == u"int" ? QVariant(double(qint64(d))) : QVariant(d);
+        }
+        if (bind == u"Quantity")
+            FForm->SetField(TRecordField::Quantity, v);
+        else if (bind == u"QuantityPercent")
+            FForm->SetField(TRecordField::QuantityPercent, v);
+    }
+    if (FNormOn.contains(id))
+        ApplyNorm();
+    UpdateDynamic();
+}
+
+void TKindEngine::FillSpecialties(int level)
+{
+    auto *combo = qobject_cast<QComboBox *>(Widget(QStringLiteral("mc_cbSpecName")));
+    if (!combo)
+        return;
+    const TInput *rg = nullptr;
+    for (const TInput &i : FInputs)
+        if (i.Spec.contains(QStringLiteral("lists")))
+            rg = &i;
+    const QJsonArray lists = rg ? rg->Spec.value(QStringLiteral("lists")).toArray() : QJsonArray();
+    const QString list = level >= 0 && level < lists.size() ? lists.at(level).toString() : QString();
+    const bool was = FUpdating;
+    FUpdating = true;
+    combo->clear();
+    FSpecList = -1;
+    QStringList names;
+    if (list == u"directions") {
+        FSpecList = 0;
+        FDirections->GetNameList(&names);
+    } else if (list == u"specialist") {
+        FSpecList = 1;
+        FSpecialist->GetNameList(&names, ftParentID);
+    } else if (list == u"master") {
+        FSpecList = 2;
+        FMaster->GetNameList(&names, ftOwnerID);
+    }
+    combo->addItems(names);
+    combo->setCurrentIndex(-1);
+    if (auto *code = qobject_cast<QLineEdit *>(Widget(QStringLiteral("fc_edtCod"))))
+        code->clear();
+    const QJsonArray specLabels = rg ? rg->Spec.value(QStringLiteral("specLabels")).toArray() : QJsonArray();
+    if (level >= 0 && level < specLabels.size())
+        for (const TInput &i : FInputs)
+            if (i.Id == u"mc_cbSpecName" && i.Label)
+                i.Label->setText(specLabels.at(level).toString());
+    FUpdating = was;
+}
+
+void TKindEngine::ApplyNorm()
+{
+    const QJsonObject norm = FSpec.value(QStringLiteral("norm")).toObject();
+    if (norm.isEmpty())
+        return;
+    if (norm.contains(QStringLiteral("emptyWhen")) && Condition(norm.value(QStringLiteral("emptyWhen")))) {
+        FForm->SetField(TRecordField::Time, QString(QLatin1String("")));
+        return;
+    }
+    FForm->SetField(TRecordField::Time, Evaluate(norm.value(QStringLiteral("expr")).toString()));
+}
+
+void TKindEngine::Calculate()
+{
+    const QString result = FSpec.value(QStringLiteral("result")).toString();
+    if (result.isEmpty())
+        return;
+    mu::Parser &p = ParserFor(result);
+    // Any Null operand gives a Null result (left out of the insert, shown as "0").
+    const auto used = p.GetUsedVar();
+    const std::pair<const char *, TRecordField> operands[] = {
+        {"Time", TRecordField::Time}, {"Quantity", TRecordField::Quantity}, {"Share", TRecordField::QuantityPercent}};
+    for (const auto &[name, field] : operands) {
+        if (used.count(name) && !NumberOf(FForm->Field(field))) {
+            FForm->SetField(TRecordField::Result, QVariant());
+            return;
+        }
+    }
+    FForm->SetField(TRecordField::Result, Evaluate(result));
+}
+
+bool TKindEngine::IsAllNotComplete(const std::function<void()> &clearName)
+{
+    clearName();
+    const bool shortWarning = FSpec.value(QStringLiteral("shortWarning")).toBool();
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("validators")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (Condition(o.value(QStringLiteral("failWhen")))) {
+            ShowWarning(o.value(QStringLiteral("message")).toString(), FForm);
+            return true;
+        }
+    }
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("mandatory")).toArray()) {
+        const QJsonObject m = v.toObject();
+        if (!Condition(m.value(QStringLiteral("when"))))
+            continue;
+        QWidget *w = Widget(m.value(QStringLiteral("input")).toString());
+        if (!w)
+            throw EKelvaroError(QStringLiteral("Каталог форм: невідоме обов’язкове поле ")
+                                + m.value(QStringLiteral("input")).toString());
+        const bool notify = m.value(QStringLiteral("notify")).toBool(!shortWarning);
+        if (notify ? FForm->CheckAndNotify(w) : FForm->CheckMC(w))
+            return true;
+    }
+    return false;
+}
+
+void TKindEngine::BeforeSave()
+{
+    const QJsonObject texts = FSpec.value(QStringLiteral("texts")).toObject();
+    QStringList targets = texts.keys();
+    for (const QString &k : FPresetTexts.keys())
+        if (!targets.contains(k))
+            targets << k;
+    for (const QString &target : targets) {
+        const auto field = TargetField(target);
+        if (!field)
+            throw EKelvaroError(QStringLiteral("Каталог форм: невідоме поле тексту ") + target);
+        const QJsonValue rule = FPresetTexts.contains(target) ? FPresetTexts.value(target) : texts.value(target);
+        if (const auto v = EvalText(rule))
+            FForm->SetField(*field, *v);
+    }
+}
+
+QString TKindEngine::NoteText()
+{
+    const QJsonValue rule = FSpec.value(QStringLiteral("noteText"));
+    if (rule.isUndefined())
+        return FpNote;
+    const auto v = EvalText(rule);
+    return v ? v->toString() : FpNote;
+}
+
+void TKindEngine::UpdateDynamic()
+{
+    if (FUpdating)
+        return;
+    const bool was = FUpdating;
+    FUpdating = true;
+    bool resized = false;
+    for (const QJsonValue &gv : FSpec.value(QStringLiteral("groups")).toArray()) {
+        const QJsonObject g = gv.toObject();
+        QGroupBox *box = FGroups.value(g.value(QStringLiteral("id")).toString());
+        if (!box)
+            continue;
+        if (g.contains(QStringLiteral("visibleWhen"))) {
+            const bool vis = Condition(g.value(QStringLiteral("visibleWhen")));
+            if (box->isVisibleTo(FForm) != vis || box->isHidden() == vis) {
+                box->setVisible(vis);
+                resized = resized || g.value(QStringLiteral("resizesWindow")).toBool();
+            }
+        }
+        if (g.value(QStringLiteral("caption")).isObject())
+            if (const auto t = EvalText(g.value(QStringLiteral("caption"))))
+                box->setTitle(t->toString());
+    }
+    for (const QJsonValue &iv : FSpec.value(QStringLiteral("inputs")).toArray()) {
+        const QJsonObject in = iv.toObject();
+        const QString id = in.value(QStringLiteral("id")).toString();
+        QWidget *w = Widget(id);
+        if (!w)
+            continue;
+        if (in.value(QStringLiteral("kind")).toString() == u"note")
+            if (const auto t = EvalText(in.value(QStringLiteral("text"))))
+                static_cast<QLabel *>(w)->setText(t->toString());
+        if (in.contains(QStringLiteral("enabledWhen")))
+            w->setEnabled(Condition(in.value(QStringLiteral("enabledWhen"))));
+        if (in.value(QStringLiteral("caption")).isObject() && qobject_cast<QGroupBox *>(w))
+            if (const auto t = EvalText(in.value(QStringLiteral("caption"))))
+                static_cast<QGroupBox *>(w)->setTitle(t->toString());
+        if (in.value(QStringLiteral("label")).isObject() && !FPresetLabels.contains(id))
+            for (const TInput &i : FInputs)
+                if (i.Id == id && i.Label)
+                    if (const auto t = EvalText(in.value(QStringLiteral("label"))))
+                        i.Label->setText(t->toString());
+        if (in.contains(QStringLiteral("visibleWhen"))) {
+            const bool vis = Condition(in.value(QStringLiteral("visibleWhen")));
+            if (w->isHidden() == vis) {
+                w->setVisible(vis);
+                for (const TInput &i : FInputs)
+                    if (i.Id == id && i.Label)
+                        i.Label->setVisible(vis);
+                resized = true;
+            }
+        }
+    }
+    if (auto *note = qobject_cast<QPlainTextEdit *>(Widget(QStringLiteral("fc_memNote")))) {
+        const QString t = NoteText();
+        if (note->toPlainText() != t)
+            note->setPlainText(t);
+    }
+    FUpdating = was;
+    if (resized) {
+        // The window follows its optional groups: shown, it has its full height; hidden, it is
+        // shorter by the group.
+        FForm->layout()->activate();
+        FForm->resize(FForm->width(), FForm->sizeHint().height());
+    }
+}
+
+void TKindEngine::ShowNorm()
+{
+    if (auto *e = qobject_cast<QLineEdit *>(Widget(FSpec.value(QStringLiteral("normBox")).toString(QStringLiteral("fc_edtTime")))))
+        e->setText(PointsText(FForm->Field(TRecordField::Time)));
+}
+
+void TKindEngine::AfterReset()
+{
+    LoadParamRows(QStringLiteral("reset"));
+    FUpdating = true;
+    for (const TInput &i : FInputs)
+        if (auto *s = qobject_cast<QSpinBox *>(i.Widget))
+            s->setValue(100);
+    FUpdating = false;
+    // The share is written even when the spin box already showed 100.
+    for (const TInput &i : FInputs)
+        if (i.Kind == u"share")
+            FForm->SetField(TRecordField::QuantityPercent, 100.0);
+    for (const QJsonValue &a : FSpec.value(QStringLiteral("onReset")).toArray()) {
+        const QJsonObject o = a.toObject();
+        if (o.contains(QStringLiteral("time")))
+            FForm->SetField(TRecordField::Time, Evaluate(o.value(QStringLiteral("time")).toString()));
+    }
+    if (FNormOn.contains(QStringLiteral("reset")))
+        ApplyNorm();
+    if (auto *info = qobject_cast<QPlainTextEdit *>(Widget(QStringLiteral("fc_memInfo"))))
+        info->setPlainText(FSpec.value(QStringLiteral("info")).toString());
+    if (FHook && FHook->OnReset)
+        FHook->OnReset(*this);
+    UpdateDynamic();
+    FForm->onValueChangeData(FForm);
+}
+
+void TKindEngine::OnShow()
+{
+    const QJsonObject s = FSpec.value(QStringLiteral("onShow")).toObject();
+    if (s.value(QStringLiteral("valueChange")).toBool())
+        FForm->onValueChangeData(FForm);
+    if (s.contains(QStringLiteral("info")))
+        ShowInformation(s.value(QStringLiteral("info")).toString(), FForm);
+}
+
+QString TKindEngine::FormulaText() const
+{
+    return FSpec.value(QStringLiteral("formula")).toString();
+}
+
+void TKindEngine::InitFormulaVariables(IFormula &f)
+{
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("formVars")).toArray()) {
+        const QJsonObject o = v.toObject();
+        f.AddOrSet(o.value(QStringLiteral("name")).toString(), Evaluate(o.value(QStringLiteral("expr")).toString()));
+    }
+}
+
+QString TKindEngine::FormulaReadable(QString text) const
+{
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("formVars")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("readable")))
+            text.replace(o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("readable")).toString(),
+                         Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+// ---- catalogue checks -------------------------------------------------------------------------
+
+QStringList TKindEngine::AllExpressions() const
+{
+    QStringList r;
+    std::function<void(const QJsonValue &, const QString &)> walk = [&](const QJsonValue &v, const QString &key) {
+        if (v.isObject()) {
+            const QJsonObject o = v.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it)
+                walk(it.value(), it.key());
+        } else if (v.isArray()) {
+            for (const QJsonValue &x : v.toArray())
+                walk(x, key);
+        } else if (v.isString()) {
+            static const QStringList exprKeys{QStringLiteral("expr"), QStringLiteral("when"), QStringLiteral("visibleWhen"),
+                                              QStringLiteral("enabledWhen"), QStringLiteral("emptyWhen"),
+                                              QStringLiteral("failWhen"), QStringLiteral("cap"), QStringLiteral("result"),
+                                              QStringLiteral("time")};
+            if (exprKeys.contains(key))
+                r << v.toString();
+        }
+    };
+    for (auto it = FSpec.begin(); it != FSpec.end(); ++it) {
+        if (it.key() == u"presets") {
+            for (const QJsonValue &p : it.value().toArray())
+                walk(p.toObject().value(QStringLiteral("texts")), QString());
+            continue;
+        }
+        walk(it.value(), it.key());
+    }
+    r.removeDuplicates();
+    return r;
+}
+
+QStringList TKindEngine::CheckExpressions()
+{
+    QStringList bad;
+    for (const QString &e : AllExpressions()) {
+        try {
+            ParserFor(e);
+        } catch (const EKelvaroError &err) {
+            bad << err.Message();
+        }
+    }
+    return bad;
+}
+
+QStringList TKindEngine::CheckTemplates() const
+{
+    QStringList bad;
+    std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &v) {
+        if (v.isArray()) {
+            for (const QJsonValue &x : v.toArray())
+                walk(x);
+            return;
+        }
+        if (!v.isObject())
+            return;
+        const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("fmt"))) {
+            const QString fmt = o.value(QStringLiteral("fmt")).toString();
+            const int args = int(o.value(QStringLiteral("args")).toArray().size());
+            if (PlaceCount(fmt) != args)
+                bad << QStringLiteral("%1: %2 місць, %3 аргументів").arg(fmt).arg(PlaceCount(fmt)).arg(args);
+        }
+        for (auto it = o.begin(); it != o.end(); ++it)
+            walk(it.value());
+    };
+    walk(FSpec);
+    return bad;
+}
+
+// ---- factory ----------------------------------------------------------------------------------
+
+#include "kindforms.h"
+#include <QShowEvent>
+
+TfrmCategoryBase *CreateKindForm(TCategory category, const QString &formId, QWidget *parent)
+{
+    const TKindCatalogue &cat = TKindCatalogue::Get(category);
+    const QJsonObject spec = cat.Form(formId);
+    if (spec.isEmpty())
+        throw EKelvaroError(QStringLiteral("Форма %1 ще не описана в каталозі").arg(formId));
+    switch (category) {
+    case TCategory::NavMet: return CreateForm<TfrmNMKindForm>(spec, formId, parent);
+    case TCategory::OrgVyx: return CreateForm<TfrmOVKindForm>(spec, formId, parent);
+    case TCategory::NauiNov: return CreateForm<TfrmNIKindForm>(spec, formId, parent);
+    }
+    return nullptr;
+}
+
+TKindEngine *KindEngineOf(QWidget *form)
+{
+    if (auto *f = dynamic_cast<TfrmNMKindForm *>(form))
+        return &f->Engine();
+    if (auto *f = dynamic_cast<TfrmOVKindForm *>(form))
+        return &f->Engine();
+    if (auto *f = dynamic_cast<TfrmNIKindForm *>(form))
+        return &f->Engine();
+    return nullptr;
+}

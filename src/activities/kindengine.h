@@ -1,0 +1,159 @@
+#pragma once
+// The generic kind form: its inputs, norm, result, completeness and composed texts come from a
+// catalogue entry (see data/kinds/*.json). Expressions (norms, conditions, results, caps) are
+// muParser text over named values:
+//   T1, T2        the kind's norms passed by the tree      Time, Quantity, Share   record fields
+//   Kind          the kind identifier                      R<n>_1, R<n>_2          parameter row n
+//   <radio id>    chosen item index, -1 for none           filled_<id>, ticked_<id>, num_<id>
+// A result rule gives Null when any record field it reads is Null. Text rules that are absent, or
+// a "choose" without a matching branch and without "else", leave the record's text as it is.
+#include "categorybase.h"
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class TDatePicker;
+class TRadioGroup;
+class TDBTeachDirections;
+class TDBTeachSpecialitys;
+class TDBTuitions;
+namespace mu { class Parser; }
+
+// What the tree passes from the double-clicked node.
+struct TKindNode {
+    int Id = 0;
+    QString Name;
+    double Time1 = 0;
+    double Time2 = 0;
+    QString Note;
+    QString ParentName;
+    QString GrandParentName;
+};
+
+class TKindEngine;
+
+// What data cannot say: a named hook runs C++ at fixed points of the form's life.
+struct TKindHook {
+    std::function<void(TKindEngine &)> OnBuilt;
+    std::function<void(TKindEngine &)> OnReset;
+    // Extra variables for expressions, refreshed before each evaluation.
+    std::function<void(TKindEngine &, std::map<std::string, double> &)> Variables;
+    QStringList VariableNames;
+};
+class TKindHooks {
+public:
+    static bool Register(const QString &name, TKindHook hook);
+    static const TKindHook *Find(const QString &name);
+};
+
+class TKindEngine {
+public:
+    TKindEngine(TfrmCategoryBase *form, QJsonObject spec);
+    ~TKindEngine();
+    TKindEngine(const TKindEngine &) = delete;
+    TKindEngine &operator=(const TKindEngine &) = delete;
+
+    // Creates the controls and reads the data the form needs at creation.
+    void Build();
+    // The node's presets, after the kind's catalogue entry.
+    void ApplyPresets(const TKindNode &node);
+
+    void Calculate();
+    // clearName: called before the checks so that a short warning names nothing.
+    bool IsAllNotComplete(const std::function<void()> &clearName);
+    void BeforeSave();
+    void AfterReset();
+    void OnShow();
+    void ShowNorm();
+    QString FormulaText() const;
+    void InitFormulaVariables(IFormula &f);
+    QString FormulaReadable(QString text) const;
+
+    TfrmCategoryBase *Form() const { return FForm; }
+    const QJsonObject &Spec() const { return FSpec; }
+    QWidget *Widget(const QString &id) const;
+    double pTime1() const { return FpTime1; }
+    double pTime2() const { return FpTime2; }
+    QString pNote() const { return FpNote; }
+
+    // Every expression of the entry, compiled against the form's variables; a list of
+    // "expression: error" for those that do not compile.
+    QStringList CheckExpressions();
+    // Every text template with a place count different from its argument count.
+    QStringList CheckTemplates() const;
+
+    double Evaluate(const QString &expr);
+    bool Condition(const QJsonValue &cond);
+    // A text rule: nullopt = keep; a Null QVariant = Null; otherwise the text.
+    std::optional<QVariant> EvalText(const QJsonValue &rule);
+
+private:
+    struct TInput {
+        QString Id;
+        QString Kind;
+        QJsonObject Spec;
+        QWidget *Widget = nullptr;
+        QLabel *Label = nullptr;
+    };
+    void BuildInput(const QJsonObject &in, QLayout *into);
+    QLayout *LayoutFor(const QJsonObject &in);
+    QGroupBox *MakeGroup(const QString &id, const QJsonValue &caption, QLayout *into);
+    QLabel *MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent);
+    void AddRow(QLayout *into, QLabel *label, QWidget *w);
+    void InputChanged(const QString &id);
+    void ApplyNorm();
+    void UpdateDynamic();
+    void FillSpecialties(int level);
+    void LoadParamRows(const QString &when);
+    void RefreshVariables();
+    mu::Parser &ParserFor(const QString &expr);
+    QString ArgText(const QJsonValue &arg);
+    QString Template(const QJsonValue &tpl);
+    QString ItemText(const QString &radioId) const;
+    QString InputText(const QString &id) const;
+    QStringList AllExpressions() const;
+    QString NoteText();
+
+    TfrmCategoryBase *FForm;
+    QJsonObject FSpec;
+    const TKindHook *FHook = nullptr;
+    QList<TInput> FInputs;
+    QHash<QString, QGroupBox *> FGroups;
+    QStringList FNormOn;
+    double FpTime1 = 0;
+    double FpTime2 = 0;
+    QString FpNote;
+    int FKind = 0;
+    QHash<int, std::pair<double, double>> FRows;
+    QHash<int, QString> FRowNotes;
+    std::map<std::string, double> FVars;
+    std::map<QString, std::unique_ptr<mu::Parser>> FParsers;
+    QJsonObject FPresetTexts;
+    QHash<QString, QString> FPresetLabels;
+    std::unique_ptr<TDBTeachDirections> FDirections;
+    std::unique_ptr<TDBTeachSpecialitys> FSpecialist;
+    std::unique_ptr<TDBTeachSpecialitys> FMaster;
+    std::unique_ptr<TDBTuitions> FTuitions;
+    int FSpecList = -1; // 0 directions, 1 specialist, 2 master
+    bool FUpdating = false;
+    int FFullHeight = 0;
+};
+
+// Builds the generic form of a catalogue entry of the category (the catalogue compiled in).
+// Throws EKelvaroError when the catalogue has no entry of that name.
+TfrmCategoryBase *CreateKindForm(TCategory category, const QString &formId, QWidget *parent = nullptr);
+// The engine behind a form made by CreateKindForm, nullptr for any other form.
+TKindEngine *KindEngineOf(QWidget *form);
