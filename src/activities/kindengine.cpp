@@ -105,7 +105,10 @@ QWidget *TKindEngine::Widget(const QString &id) const
 
 QLabel *TKindEngine::MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent)
 {
+    // Labels of computed boxes carry no prefix: they describe a display, not an input to fill.
     QString name = TFormBase::LabelNameFor(inputId);
+    if (name.startsWith(QStringLiteral("fc_"), Qt::CaseInsensitive))
+        name = name.mid(3);
     if (name.isEmpty())
         name = QStringLiteral("lbl_") + inputId;
     auto *l = new QLabel(parent);
@@ -261,7 +264,8 @@ void TKindEngine::BuildInput(const QJsonObject &in, QLayout *into)
         if (!in.value(QStringLiteral("numeric")).toString().isEmpty())
             TFormBase::InstallNumberKeyFilter(w);
         input.Widget = w;
-        input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
+        if (kind != u"display" || in.contains(QStringLiteral("label")))
+            input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
         if (in.contains(QStringLiteral("unit"))) {
             auto *box = new QWidget(parent);
             auto *h = new QHBoxLayout(box);
@@ -380,7 +384,7 @@ void TKindEngine::LoadParamRows(const QString &when)
     const QJsonObject pr = FSpec.value(QStringLiteral("paramRows")).toObject();
     if (pr.isEmpty())
         return;
-    const QString at = pr.value(QStringLiteral("when")).toString(QStringLiteral("create"));
+    const QString at = pr.value(QStringLiteral("at")).toString(QStringLiteral("create"));
     if (at != when) {
         // Rows read at each reset still need their variables at creation.
         if (when == u"create")

@@ -117,7 +117,7 @@ TfrmBaseTree::TfrmBaseTree(QWidget *parent) : TfrmBase(parent)
     addPair(0, QStringLiteral("За"), FlblYear, QStringLiteral("lblYear"), QStringLiteral("навчальний рік"));
     addPair(1, QStringLiteral("Кафедра"), FlblCafedra, QStringLiteral("lblCafedra"));
     addPair(2, QStringLiteral("Викладач"), FlblTeacher, QStringLiteral("lblTeacher"));
-    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
     main->addLayout(header);
 
     FTree = new QTreeWidget(this);
@@ -172,8 +172,9 @@ TfrmBaseTree::TfrmBaseTree(QWidget *parent) : TfrmBase(parent)
 
 TfrmBaseTree::~TfrmBaseTree()
 {
+    // The category's FreeRes is gone by now (base destructor); the nodes free themselves.
     for (auto &[item, node] : FNodes)
-        FreeRes(node);
+        delete node;
     FNodes.clear();
 }
 

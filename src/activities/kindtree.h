@@ -17,6 +17,7 @@ class TQuery;
 
 // One kind node of a tree window.
 struct TKindTreeNode {
+    virtual ~TKindTreeNode() = default;
     int Id = 0;
     QString Name;
     int ParentID = 0;

@@ -1,0 +1,26 @@
+#pragma once
+// Shared by the kind-form tests: a test database with a logged-in person, recorded dialogs, and
+// small steps that drive a kind form the way a user does.
+#include "activities/kindengine.h"
+#include "db/messagedialog.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Creates the database in dir and makes its first staff member the current person.
+void PrepareKindsDatabase(const QString &dir);
+
+class TDialogRecorder {
+public:
+    TDialogRecorder();
+    ~TDialogRecorder();
+    QList<TShownMessage> Messages;
+    QStringList Texts() const;
+};
+
+// Steps, one per string: "rg:<id>=<index>", "text:<id>=<text>", "tick:<id>", "spin:<id>=<n>",
+// "combo:<id>=<index>", "type:<id>=<keys>" (typed key by key).
+void Drive(TfrmCategoryBase *form, const QStringList &steps);
+
+// A form of the NAVMET catalogue with the tree's presets, shown offscreen.
+TfrmCategoryBase *OpenNMForm(const QString &formId, const TKindNode &node);
