@@ -130,8 +130,10 @@ int main(int argc, char *argv[])
         Connector().OpenEmbedded(c);
         auto firstPerson = [](int kind) {
             TQuery q;
+            // A head, or a member who holds no head post anywhere.
             q.SetSQL(QStringLiteral("SELECT Person_ID FROM POSADA WHERE Id_DPPU_2 = :Kind AND DOSU_1_ID_SP IS NOT NULL "
-                                    "ORDER BY Posada_ID"));
+                                    "AND (:Kind IN (5, 6) OR Person_ID NOT IN (SELECT Person_ID FROM POSADA "
+                                    "WHERE Id_DPPU_2 IN (5, 6) AND Person_ID IS NOT NULL)) ORDER BY Posada_ID"));
             q.Param(QStringLiteral("Kind"), kind);
             q.Open();
             return q.IsEmpty() ? -1 : q.FieldByName(QStringLiteral("Person_ID")).toInt();

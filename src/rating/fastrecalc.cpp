@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <memory>
 
 namespace {
 const QString &sqlFastSumNavmet = KELVARO_SQL("Rating.Fast.SumNAVMET",
@@ -32,19 +33,12 @@ const QString &sqlFastStavka = KELVARO_SQL("Rating.Fast.Stavka",
 const QString &sqlFastNppUpdate = KELVARO_SQL("Rating.Fast.NppUpdate",
     "UPDATE REJTING_NPP SET R_n_m=:v_R_n_m,R_n_i=:v_R_n_i,R_o_v=:v_R_o_v,R=:v_R,K_n_m=:v_K_n_m,K_n_i=:v_K_n_i,"
     "K_o_v=:v_K_o_v WHERE Id_Person=:f_Id_Person AND Teach_years=:f_Teach_years");
-const QString &sqlFastNppInsert = KELVARO_SQL("Rating.Fast.NppInsert",
-    "INSERT INTO REJTING_NPP(Id_Person,Teach_years,R_n_m,R_n_i,R_o_v,R,K_n_m,K_n_i,K_o_v) "
-    "Values(:Id_Person,:Teach_years,:R_n_m,:R_n_i,:R_o_v,:R,:K_n_m,:K_n_i,:K_o_v)");
 const QString &sqlFastKafUpdate = KELVARO_SQL("Rating.Fast.KafUpdate",
     "UPDATE REJTING_KAF SET Id_Person=:v_Id_Person,R_kaf=:v_R_kaf WHERE Id_kaf=:f_Id_kaf AND "
     "Teach_years=:f_Teach_years");
-const QString &sqlFastKafInsert = KELVARO_SQL("Rating.Fast.KafInsert",
-    "INSERT INTO REJTING_KAF(Id_Person,Teach_years,R_kaf) Values(:Id_Person,:Teach_years,:R_kaf)");
 const QString &sqlFastZavKafUpdate = KELVARO_SQL("Rating.Fast.ZavKafUpdate",
     "UPDATE REJTING_ZAVKAF SET Id_Person=:v_Id_Person,Teach_years=:v_Teach_years,R_zavkaf=:v_R_zavkaf "
     "WHERE Id_Person=:f_Id_Person AND Teach_years=:f_Teach_years");
-const QString &sqlFastZavKafInsert = KELVARO_SQL("Rating.Fast.ZavKafInsert",
-    "INSERT INTO REJTING_ZAVKAF(Id_Person,Teach_years,R_zavkaf) Values(:Id_Person,:Teach_years,:R_zavkaf)");
 
 std::optional<int> OptInt(const QVariant &v)
 {
@@ -84,6 +78,58 @@ private:
     QString FText;
     QStringList FNames;
     TSqlEngine FEngine = TSqlEngine::seSQLite;
+};
+// Inserts rows in statements of up to 100 rows each ("VALUES (...),(...)"): the rows keep their
+// order, so generated keys come out as with one insert per row, at a fraction of the statements.
+class TBatchInsert {
+public:
+    TBatchInsert(QSqlDatabase &db, const QString &table, const QStringList &columns, int &counter)
+        : FDb(db), FTable(table), FColumns(columns), FCounter(counter)
+    {
+    }
+    ~TBatchInsert() = default;
+    void Add(const QVariantList &row)
+    {
+        FRows << row;
+        if (FRows.size() == Chunk)
+            Write();
+    }
+    void Finish()
+    {
+        if (!FRows.isEmpty())
+            Write();
+    }
+
+private:
+    static constexpr int Chunk = 100;
+    void Write()
+    {
+        QStringList tuples;
+        for (int r = 0; r < FRows.size(); ++r) {
+            QStringList names;
+            for (int c = 0; c < FColumns.size(); ++c)
+                names << QStringLiteral(":r%1c%2").arg(r).arg(c);
+            tuples << QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        const QString text = QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(') + FColumns.join(QLatin1Char(','))
+                             + QStringLiteral(") Values") + tuples.join(QLatin1Char(','));
+        if (FRows.size() != FPreparedRows) {
+            FStatement = std::make_unique<TPrepared>(FDb, text, FCounter);
+            FPreparedRows = FRows.size();
+        }
+        for (int r = 0; r < FRows.size(); ++r)
+            for (int c = 0; c < FColumns.size(); ++c)
+                FStatement->Bind(QStringLiteral("r%1c%2").arg(r).arg(c), FRows[r][c]);
+        FStatement->Exec();
+        FRows.clear();
+    }
+    QSqlDatabase &FDb;
+    QString FTable;
+    QStringList FColumns;
+    int &FCounter;
+    QList<QVariantList> FRows;
+    std::unique_ptr<TPrepared> FStatement;
+    int FPreparedRows = 0;
 };
 } // namespace
 
@@ -374,16 +420,12 @@ void TFastRecalc::Flush()
             }
         }
         {
-            TPrepared ins(db, sqlFastNppInsert, FWriteStatements);
+            TBatchInsert ins(db, QStringLiteral("REJTING_NPP"), RatingNppInsertFields(), FWriteStatements);
             for (const auto &[person, index] : FNppInserts) {
                 const double *v = FNpp[person][index].Values;
-                ins.Bind(QStringLiteral("Id_Person"), person).Bind(QStringLiteral("Teach_years"), year)
-                    .Bind(QStringLiteral("R_n_m"), v[0]).Bind(QStringLiteral("R_n_i"), v[1])
-                    .Bind(QStringLiteral("R_o_v"), v[2]).Bind(QStringLiteral("R"), v[3])
-                    .Bind(QStringLiteral("K_n_m"), v[4]).Bind(QStringLiteral("K_n_i"), v[5])
-                    .Bind(QStringLiteral("K_o_v"), v[6]);
-                ins.Exec();
+                ins.Add({person, year, v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
             }
+            ins.Finish();
         }
         {
             TPrepared upd(db, sqlFastKafUpdate, FWriteStatements);
@@ -398,13 +440,14 @@ void TFastRecalc::Flush()
                 }
         }
         {
-            TPrepared ins(db, sqlFastKafInsert, FWriteStatements);
+            TBatchInsert ins(db, QStringLiteral("REJTING_KAF"),
+                             {QStringLiteral("Id_Person"), QStringLiteral("Teach_years"), QStringLiteral("R_kaf")},
+                             FWriteStatements);
             for (const auto &[person, index] : FKafInserts) {
-                ins.Bind(QStringLiteral("Id_Person"), person).Bind(QStringLiteral("Teach_years"), year)
-                    .Bind(QStringLiteral("R_kaf"), FKaf[person][index].RKaf);
-                ins.Exec();
+                ins.Add({person, year, FKaf[person][index].RKaf});
                 ++FDepartmentRows;
             }
+            ins.Finish();
         }
         {
             TPrepared upd(db, sqlFastZavKafUpdate, FWriteStatements);
@@ -419,13 +462,14 @@ void TFastRecalc::Flush()
             }
         }
         {
-            TPrepared ins(db, sqlFastZavKafInsert, FWriteStatements);
+            TBatchInsert ins(db, QStringLiteral("REJTING_ZAVKAF"),
+                             {QStringLiteral("Id_Person"), QStringLiteral("Teach_years"), QStringLiteral("R_zavkaf")},
+                             FWriteStatements);
             for (int person : FZavKafInserts) {
-                ins.Bind(QStringLiteral("Id_Person"), person).Bind(QStringLiteral("Teach_years"), year)
-                    .Bind(QStringLiteral("R_zavkaf"), FZavKaf[person].Value);
-                ins.Exec();
+                ins.Add({person, year, FZavKaf[person].Value});
                 ++FHeads;
             }
+            ins.Finish();
         }
         if (own && !db.commit())
             throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode());
