@@ -220,7 +220,8 @@ void TfrmBaseView::DrawCell(QStyleOptionViewItem &option, const QModelIndex &ind
     const int number = numberText.trimmed().toInt();
     const bool selected = (option.state & QStyle::State_Selected) || index.row() == CurrentRow();
     option.backgroundBrush = CellColor(color, number, selected);
-    option.state &= ~QStyle::State_Selected;
+    // The style's own selection and focus fills would cover the row's colour.
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     option.palette.setColor(QPalette::Text, Qt::black);
     option.palette.setColor(QPalette::HighlightedText, Qt::black);
 }

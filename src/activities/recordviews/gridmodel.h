@@ -64,10 +64,10 @@ struct TGridColumn {
     QString Field;
     TColumnKind Kind = TColumnKind::ckText;
     bool Visible = true;
-    int Width = 80; // 0: takes the free width
     // Check-box columns: the field values of the two states.
     QVariant CheckedValue = 0;
     QVariant UncheckedValue = 1;
+    int Width = 80; // 0: takes the free width
 };
 
 class TGridModel : public QAbstractTableModel {
