@@ -6,10 +6,12 @@
 #include "db/errors.h"
 #include "db/messagedialog.h"
 #include "db/serverinfo.h"
+#include "db/settings.h"
 #include "dictionaries/busyscope.h"
 #include "recordviews.h"
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QSqlError>
 #include <QTableView>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -59,6 +62,63 @@ void InTransaction(const std::function<void()> &steps)
     }
 }
 
+// A label whose run of blanks holds a combo box. The combo follows the label's font (the window
+// base styles mandatory labels after construction).
+class TComboInLabel : public QWidget {
+public:
+    TComboInLabel(const QString &text, const QString &before, QWidget *parent)
+        : QWidget(parent), FLabel(new QLabel(text, this)), FCombo(new QComboBox(this)), FBefore(before)
+    {
+        FLabel->installEventFilter(this);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        Arrange();
+    }
+    QLabel *Label() const { return FLabel; }
+    QComboBox *Combo() const { return FCombo; }
+    QSize sizeHint() const override
+    {
+        // Room after the text for the mandatory mark.
+        return {FLabel->sizeHint().width() + 16, qMax(FCombo->sizeHint().height(), FLabel->sizeHint().height())};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FLabel && event->type() == QEvent::FontChange) {
+            updateGeometry();
+            Arrange();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        Arrange();
+    }
+
+private:
+    void Arrange()
+    {
+        const QFontMetrics fm(FLabel->font());
+        const QString text = FLabel->text();
+        int blanks = FBefore.size();
+        while (blanks < text.size() && text.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        const int left = fm.horizontalAdvance(FBefore);
+        const int gap = fm.horizontalAdvance(text.mid(FBefore.size(), blanks - FBefore.size()));
+        const QSize label = FLabel->sizeHint();
+        const int h = qMax(height(), sizeHint().height());
+        FLabel->setGeometry(0, (h - label.height()) / 2, label.width(), label.height());
+        FCombo->setGeometry(left + 2, (h - FCombo->sizeHint().height()) / 2, qMax(gap - 6, 60),
+                            FCombo->sizeHint().height());
+        FCombo->raise();
+    }
+
+    QLabel *FLabel;
+    QComboBox *FCombo;
+    QString FBefore;
+};
+
 } // namespace
 
 QString WorkKindName(TWorkKind kind)
@@ -88,7 +148,9 @@ QString WorkKindSQL(TWorkKind kind)
 
 QString TfrmConfirmMerovit::MerovitAddress()
 {
-    return QStringLiteral("https://merovit.kelvaro.org/");
+    // Each university runs the system at its own address; the workstation settings carry it.
+    return OpenRegistrySettings()->ReadString(QStringLiteral("Features"), QStringLiteral("MerovitAddress"),
+                                              QStringLiteral("https://merovit.university.local/"));
 }
 
 TfrmConfirmMerovit::TfrmConfirmMerovit(QWidget *parent) : TfrmBaseView(parent)
@@ -116,22 +178,13 @@ TfrmConfirmMerovit::TfrmConfirmMerovit(QWidget *parent) : TfrmBaseView(parent)
     gbFilter->setObjectName(QStringLiteral("gbFilter"));
     auto *filter = new QHBoxLayout(gbFilter);
     // The year's label reads around its combo box: "За <year> навчальний рік".
-    auto *yearBox = new QWidget(gbFilter);
-    auto *mc_lblTeachYears = new QLabel(QStringLiteral("За                                          навчальний рік"), yearBox);
+    auto *yearBox = new TComboInLabel(QStringLiteral("За                                          навчальний рік"),
+                                      QStringLiteral("За "), gbFilter);
+    auto *mc_lblTeachYears = yearBox->Label();
     mc_lblTeachYears->setObjectName(QStringLiteral("mc_lblTeachYears"));
-    mc_cboxTeachYears = new QComboBox(yearBox);
+    mc_cboxTeachYears = yearBox->Combo();
     mc_cboxTeachYears->setObjectName(QStringLiteral("mc_cboxTeachYears"));
     mc_lblTeachYears->setBuddy(mc_cboxTeachYears);
-    {
-        const QFontMetrics fm(mc_lblTeachYears->font());
-        const int before = fm.horizontalAdvance(QStringLiteral("За "));
-        const int gap = fm.horizontalAdvance(QStringLiteral("                                          "));
-        const int height = mc_cboxTeachYears->sizeHint().height();
-        mc_lblTeachYears->adjustSize();
-        mc_lblTeachYears->move(0, (height - mc_lblTeachYears->height()) / 2);
-        mc_cboxTeachYears->setGeometry(before + 2, 0, qMax(gap - 4, 100), height);
-        yearBox->setFixedSize(qMax(mc_lblTeachYears->width(), before + gap) + 24, height);
-    }
     filter->addWidget(yearBox);
     filter->addSpacing(24);
     auto *mc_lblWorkKind = new QLabel(QStringLiteral("Вид роботи"), gbFilter);
@@ -141,6 +194,7 @@ TfrmConfirmMerovit::TfrmConfirmMerovit(QWidget *parent) : TfrmBaseView(parent)
     mc_cbWorkKind->setMinimumWidth(220);
     mc_lblWorkKind->setBuddy(mc_cbWorkKind);
     filter->addWidget(mc_lblWorkKind);
+    filter->addSpacing(10); // room for the mandatory mark
     filter->addWidget(mc_cbWorkKind);
     filter->addStretch(1);
     FMainLayout->insertWidget(FMainLayout->indexOf(grdNIView), gbFilter);
@@ -162,9 +216,17 @@ TfrmConfirmMerovit::TfrmConfirmMerovit(QWidget *parent) : TfrmBaseView(parent)
     infoLayout->addWidget(fc_mmoInfo, 1);
     lblLink = new QLabel(this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
-    lblLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(MerovitAddress().toHtmlEscaped()));
-    lblLink->setTextFormat(Qt::RichText);
-    lblLink->setOpenExternalLinks(true);
+    const QUrl address(MerovitAddress());
+    // Only a web address is opened from the label.
+    if (address.isValid() && (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"))) {
+        lblLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(QString::fromUtf8(address.toEncoded()).toHtmlEscaped(),
+                                  address.toDisplayString().toHtmlEscaped()));
+        lblLink->setTextFormat(Qt::RichText);
+        lblLink->setOpenExternalLinks(true);
+    } else {
+        lblLink->hide();
+    }
     infoLayout->addWidget(lblLink);
     bottom->addLayout(infoLayout, 2);
     auto *bottomBox = new QWidget(this);
