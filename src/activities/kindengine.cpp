@@ -8,6 +8,7 @@
 #include "ui/formats.h"
 #include "ui/formula.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -875,16 +876,23 @@ void TKindEngine::UpdateDynamic()
     const bool was = FUpdating;
     FUpdating = true;
     bool resized = false;
+    int shownHeight = -1;   // the window's height before a group appeared, restored when it goes
     for (const QJsonValue &gv : FSpec.value(QStringLiteral("groups")).toArray()) {
         const QJsonObject g = gv.toObject();
-        QGroupBox *box = FGroups.value(g.value(QStringLiteral("id")).toString());
+        const QString gid = g.value(QStringLiteral("id")).toString();
+        QGroupBox *box = FGroups.value(gid);
         if (!box)
             continue;
         if (g.contains(QStringLiteral("visibleWhen"))) {
             const bool vis = Condition(g.value(QStringLiteral("visibleWhen")));
-            if (box->isVisibleTo(FForm) != vis || box->isHidden() == vis) {
+            if (box->isHidden() == vis) {
+                const bool resizes = g.value(QStringLiteral("resizesWindow")).toBool();
+                if (resizes && vis)
+                    FHeightWithout.insert(gid, FForm->height());
+                else if (resizes && FHeightWithout.contains(gid))
+                    shownHeight = FHeightWithout.take(gid);
                 box->setVisible(vis);
-                resized = resized || g.value(QStringLiteral("resizesWindow")).toBool();
+                resized = resized || resizes;
             }
         }
         if (g.value(QStringLiteral("caption")).isObject())
@@ -930,8 +938,10 @@ void TKindEngine::UpdateDynamic()
     if (resized) {
         // The window follows its optional groups: shown, it has its full height; hidden, it is
         // shorter by the group.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        FForm->layout()->invalidate();
         FForm->layout()->activate();
-        FForm->resize(FForm->width(), FForm->sizeHint().height());
+        FForm->resize(FForm->width(), shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
     }
 }
 

@@ -149,7 +149,7 @@ private:
     std::unique_ptr<TDBTuitions> FTuitions;
     int FSpecList = -1; // 0 directions, 1 specialist, 2 master
     bool FUpdating = false;
-    int FFullHeight = 0;
+    QHash<QString, int> FHeightWithout;
 };
 
 // Builds the generic form of a catalogue entry of the category (the catalogue compiled in).
