@@ -4,7 +4,9 @@
 #include "activities/kindengine.h"
 #include "kinds_helper.h"
 #include "server/referencedata.h"
+#include "db/admincommand.h"
 #include "db/errors.h"
+#include "db/query.h"
 #include <QJsonArray>
 #include <QLabel>
 #include <QSet>
@@ -81,6 +83,41 @@ private slots:
             QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
         }
         QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Texts().join(QLatin1Char('\n'))));
+    }
+
+    void adminKindsListsTreesAndOrphans()
+    {
+        TAdminCommandFn run = nullptr;
+        for (const TAdminCommand &c : TAdminCommands::All())
+            if (c.Name == u"kinds")
+                run = c.Run;
+        QVERIFY(run);
+        auto exec = [&](QString &out) {
+            QString err;
+            QTextStream o(&out), e(&err);
+            TAdminContext ctx{{QStringLiteral("--db"), FDir.filePath(QStringLiteral("kelvaro-test.db"))}, o, e};
+            const int rc = run(ctx);
+            o.flush();
+            return rc;
+        };
+        QString out;
+        QCOMPARE(exec(out), 0);
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.contains(QStringLiteral("NAVMET\t2\tTfrmNMDidacticSupport")));
+        QVERIFY(lines.contains(QStringLiteral("NAVMET\t201\t-")));       // a group kind
+        QVERIFY(lines.contains(QStringLiteral("ORGVYX\t1\tTfrmOVDuties")));
+        int dispatched = 0;
+        for (const QString &l : lines)
+            dispatched += l.endsWith(QStringLiteral("\t-")) ? 0 : 1;
+        QCOMPARE(dispatched, 41 + 46 + 83);
+
+        // A form whose kind left the tree is reported and fails the run.
+        TQuery del(QStringLiteral("DELETE FROM NAVMET_2 WHERE Id_NAVMET_1 = 85"));
+        del.ExecSQL();
+        out.clear();
+        QCOMPARE(exec(out), 1);
+        QVERIFY(out.contains(QStringLiteral("NAVMET\tTfrmUpgrade\tвідсутні в дереві види: 85\n")));
+        QVERIFY(!out.contains(QStringLiteral("NAVMET\t85\t")));
     }
 
     void brokenCatalogueIsReported()
