@@ -9,6 +9,7 @@
 #include "common/testdb.h"
 #include "db/connector.h"
 #include "db/errors.h"
+#include "db/infowindow.h"
 #include "db/messagedialog.h"
 #include "db/serverinfo.h"
 #include <QAction>
@@ -309,8 +310,15 @@ private slots:
     void cancelDiscardsTypedValues()
     {
         Insert(QStringLiteral("NAVMET"), Me, QStringLiteral("Лекція"), true, 3);
+        Insert(QStringLiteral("NAVMET"), Me, QStringLiteral("Семінар"), true, 4);
         std::unique_ptr<TfrmNMViewEdit> form(CreateView<TfrmNMViewEdit>());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->Edit();
+        // While editing, a click on another row does not leave the edited one.
+        QTest::mouseClick(form->grdNIView->viewport(), Qt::LeftButton, {},
+                          form->grdNIView->visualRect(form->Model()->index(1, 1)).center());
+        QCOMPARE(form->CurrentRow(), 0);
         form->edtResult->setText(QStringLiteral("77"));
         FAnswers = {mrNo};
         form->acCancel->trigger();
@@ -383,6 +391,8 @@ private slots:
         QFETCH(int, stored);
         const int hidden = Insert(QStringLiteral("NAVMET"), Me, QStringLiteral("Прихована"), true, 1, 1);
         Insert(QStringLiteral("NAUINOV"), Me, QStringLiteral("Стаття"), true, 1, 0);
+        QStringList busy;
+        const auto watch = connect(&InfoNotifier(), &TInfoNotifier::Shown, this, [&](const QString &t) { busy << t; });
         std::unique_ptr<TfrmConfirmMerovit> form(CreateView<TfrmConfirmMerovit>());
         QCOMPARE(form->mc_cboxTeachYears->currentText(), FYear);
         QCOMPARE(form->mc_cbWorkKind->currentText(), QStringLiteral("Навчально-методична"));
@@ -402,6 +412,14 @@ private slots:
         QVERIFY(!form->IsChanged());
         QCOMPARE(form->mdData.Value(0, QStringLiteral("WorkKind")).toString(), QStringLiteral("Стаття"));
         QCOMPARE(form->mmoWorkKind->toPlainText(), QStringLiteral("Стаття"));
+        disconnect(watch);
+        QStringList expectedBusy = {QStringLiteral("Завантаження даних"),
+                                    QStringLiteral("Завантаження Навчально-методична робота")};
+        if (answer == mrYes)
+            expectedBusy << QStringLiteral("Збереження даних");
+        expectedBusy << QStringLiteral("Завантаження Науково-інноваційна робота");
+        QCOMPARE(busy, expectedBusy);
+        QVERIFY(!InfoWindow());
     }
 
     // Saving writes the changed rows only, ticked as 0 and unticked as 1, and only the person's own.
