@@ -273,7 +273,9 @@ private slots:
         Insert(QStringLiteral("NAVMET"), Me, QStringLiteral("Інша"), true, 4);
         const int id = Insert(QStringLiteral("NAVMET"), Me, QStringLiteral("Лекція"), true, 3.25);
         const QDateTime now(QDate(2026, 3, 4), QTime(14, 5, 6));
-        TfrmBaseViewEdit::SetNowSource([now] { return now; });
+        // One case takes the change time from the server's clock, as the program does.
+        const bool serverClock = typedResult.isEmpty();
+        TfrmBaseViewEdit::SetNowSource(serverClock ? TfrmBaseViewEdit::TNowSource() : [now] { return now; });
         std::unique_ptr<TfrmNMViewEdit> form(CreateView<TfrmNMViewEdit>());
         form->SetCurrentRow(1);
         QCOMPARE(form->edtResult->text(), QStringLiteral("3,25"));
@@ -301,7 +303,11 @@ private slots:
             QCOMPARE(Scalar(QStringLiteral("SELECT Result") + where).toDouble(), storedResult.toDouble());
         }
         QCOMPARE(Scalar(QStringLiteral("SELECT Edit_Work") + where).toString(), QStringLiteral("Лекція, виправлено"));
-        QCOMPARE(Scalar(QStringLiteral("SELECT Data") + where).toString(), QStringLiteral("2026-03-04 14:05:06"));
+        const QString data = Scalar(QStringLiteral("SELECT Data") + where).toString();
+        if (serverClock)
+            QVERIFY2(data.startsWith(GetServerInfo().GetServerDate().toString(Qt::ISODate) + QLatin1Char(' ')), qPrintable(data));
+        else
+            QCOMPARE(data, QStringLiteral("2026-03-04 14:05:06"));
         // The norm is not applied again; the list shows the corrected row where it was.
         QCOMPARE(Scalar(QStringLiteral("SELECT Time") + where).toDouble(), 2.0);
         QCOMPARE(form->CurrentValue(QStringLiteral("rank")).toString(), QStringLiteral("2"));
@@ -320,6 +326,8 @@ private slots:
                           form->grdNIView->visualRect(form->Model()->index(1, 1)).center());
         QCOMPARE(form->CurrentRow(), 0);
         form->edtResult->setText(QStringLiteral("77"));
+        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOT_DIR"); !dir.isEmpty())
+            form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/recordview-edit.png"));
         FAnswers = {mrNo};
         form->acCancel->trigger();
         QVERIFY(form->IsEditing());

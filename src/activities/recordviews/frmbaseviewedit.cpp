@@ -258,6 +258,8 @@ void TfrmBaseViewEdit::UpdateActions()
     for (QWidget *w : {static_cast<QWidget *>(mmoEditWork), static_cast<QWidget *>(edtQuantityEdit),
                        static_cast<QWidget *>(edtQuantityPercentEdit), static_cast<QWidget *>(edtResult)})
         w->setEnabled(controls);
+    // The button carries one action at a time (a second one would turn it into a menu button).
+    btnEdit->removeAction(FEditing ? acEdit : acCancel);
     btnEdit->setDefaultAction(FEditing ? acCancel : acEdit);
 }
 
