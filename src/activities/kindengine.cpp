@@ -114,9 +114,10 @@ QLabel *TKindEngine::MakeLabel(const QString &inputId, const QJsonValue &text, Q
         name = QStringLiteral("lbl_") + inputId;
     auto *l = new QLabel(parent);
     l->setObjectName(name);
-    l->setWordWrap(true);
     if (text.isString())
         l->setText(text.toString());
+    // Only long labels wrap: the mandatory star follows the end of a one-line caption.
+    l->setWordWrap(l->text().size() > 45);
     return l;
 }
 

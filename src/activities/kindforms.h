@@ -52,6 +52,8 @@ protected:
         Base::showEvent(event);
         if (first) {
             FShown = true;
+            // Styling on showing changes fonts; the window takes the size its inputs now need.
+            this->adjustSize();
             FEngine.OnShow();
         }
     }
