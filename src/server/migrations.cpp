@@ -611,6 +611,14 @@ LEFT JOIN DSN n ON n.Id_DSN = (SELECT sn.id_DSN FROM SN sn WHERE sn.Person_ID = 
                                ORDER BY sn.ID_SN LIMIT 1);
 )SQL";
 
+// A full recalculation sums each category per person for one year: covering indexes let it read only
+// that year instead of scanning every year's records.
+const char Migration3[] = R"SQL(
+CREATE INDEX IX_NAVMET_YearPerson ON NAVMET (Teach_years, Person_ID, Result);
+CREATE INDEX IX_ORGVYX_YearPerson ON ORGVYX (Teach_years, Person_ID, Result);
+CREATE INDEX IX_NAUINOV_YearPerson ON NAUINOV (Teach_years, Person_ID, Result);
+)SQL";
+
 // NUM(col) / INT(col) → a typed column that refuses text values.
 QString ExpandTypedColumns(QString script)
 {
@@ -635,6 +643,7 @@ const QList<TMigration> &TMigrations::All()
     static const QList<TMigration> list = {
         {1, QStringLiteral("Таблиці та індекси"), ExpandTypedColumns(QString::fromUtf8(Migration1))},
         {2, QStringLiteral("Представлення"), QString::fromUtf8(Migration2)},
+        {3, QStringLiteral("Індекси річних сум"), QString::fromUtf8(Migration3)},
     };
     return list;
 }

@@ -302,6 +302,7 @@ CREATE TABLE dbo.NAVMET (
 GO
 
 CREATE INDEX IX_NAVMET_PersonYear ON dbo.NAVMET (Person_ID, Teach_years);
+CREATE INDEX IX_NAVMET_YearPerson ON dbo.NAVMET (Teach_years, Person_ID) INCLUDE (Result);
 GO
 
 CREATE INDEX IX_NAVMET_Kind ON dbo.NAVMET (Id_NAVMET_1);
@@ -330,6 +331,7 @@ CREATE TABLE dbo.ORGVYX (
 GO
 
 CREATE INDEX IX_ORGVYX_PersonYear ON dbo.ORGVYX (Person_ID, Teach_years);
+CREATE INDEX IX_ORGVYX_YearPerson ON dbo.ORGVYX (Teach_years, Person_ID) INCLUDE (Result);
 GO
 
 CREATE INDEX IX_ORGVYX_Kind ON dbo.ORGVYX (Id_ORGVYX_1);
@@ -359,6 +361,7 @@ CREATE TABLE dbo.NAUINOV (
 GO
 
 CREATE INDEX IX_NAUINOV_PersonYear ON dbo.NAUINOV (Person_ID, Teach_years);
+CREATE INDEX IX_NAUINOV_YearPerson ON dbo.NAUINOV (Teach_years, Person_ID) INCLUDE (Result);
 GO
 
 CREATE INDEX IX_NAUINOV_Kind ON dbo.NAUINOV (Id_NAUINOV_1);
@@ -971,4 +974,5 @@ GO
 
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
 GO
