@@ -425,6 +425,7 @@ void TKindEngine::ApplyPresets(const TKindNode &node)
         return std::nullopt;
     };
     FForm->SetField(TRecordField::KindId, node.Id);
+    FNodeName = node.Name;
     if (preset.value(QStringLiteral("pTime")).toBool(true)) {
         FpTime1 = node.Time1;
         FpTime2 = node.Time2;
@@ -621,6 +622,8 @@ QString TKindEngine::ArgText(const QJsonValue &arg)
         const QString v = o.value(QStringLiteral("var")).toString();
         if (v == u"pNote")
             return FpNote;
+        if (v == u"nodeName")
+            return FNodeName;
         if (v == u"T1")
             return PointsText(FpTime1);
         if (v == u"T2")

@@ -136,6 +136,7 @@ private:
     double FpTime1 = 0;
     double FpTime2 = 0;
     QString FpNote;
+    QString FNodeName; // the double-clicked node's name, for texts ({"var": "nodeName"})
     int FKind = 0;
     QHash<int, std::pair<double, double>> FRows;
     QHash<int, QString> FRowNotes;
