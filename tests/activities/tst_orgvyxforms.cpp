@@ -9,6 +9,7 @@
 #include "db/serverinfo.h"
 #include "kinds_helper.h"
 #include "ui/controls.h"
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +286,8 @@ private slots:
         QTest::newRow("university penalty") << 28
             << QStringList{"text:mc_edtNumOrder=2", "tick:mc_dtpDate", "text:mc_edtKind=Догана"} << QString()
             << QStringList{"батьківський вузол", "вузол 28", "Номер наказу - 2; Дата - 15.03.2018; Вид стягнення - Догана", "", "5"};
+        QTest::newRow("site: URL needed") << 73 << QStringList{"rg:mc_rgCategory=0", "rg:mc_rgSiteKind=0", "text:mc_edtUrl= "} << Named("URL") << QStringList{};
+        QTest::newRow("ECTS coordinator: specialty needed") << 18 << QStringList{"rg:rgSpec=1"} << Named("Спеціальність") << QStringList{};
         QTest::newRow("no inputs: always saved") << 45 << QStringList{} << QString() << QStringList{"вузол 45", "", "", "", "5"};
     }
     void saving()
@@ -449,7 +452,7 @@ private slots:
             Drive(f.get(), {QStringLiteral("rg:mc_rgSiteKind=1")});
             QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("3"));
             QCOMPARE(Text(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("3,5")); // (4 + 3) x 50 %
-            Drive(f.get(), {QStringLiteral("text:edtUrl=http://k")});
+            Drive(f.get(), {QStringLiteral("text:mc_edtUrl=http://k")});
             QVERIFY(f->SaveData());
             TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Name_Work_kind, Result FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
             q.Open();
@@ -471,6 +474,37 @@ private slots:
             QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
         }
         Exec(QStringLiteral("DELETE FROM SupportSite"));
+    }
+
+    // Each level offers its own list; the code follows the specialty into the description.
+    void ectsCoordinatorSpecialty_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("bachelor: teaching directions") << 0 << "Спеціалист";
+        QTest::newRow("master") << 1 << "Спеціальність";
+        QTest::newRow("doctor of philosophy") << 2 << "Спеціальність";
+    }
+    void ectsCoordinatorSpecialty()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, label);
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenKind(18, 4, 0));
+        Drive(f.get(), {QStringLiteral("rg:rgSpec=%1").arg(level)});
+        auto *combo = f->findChild<QComboBox *>(QStringLiteral("mc_cbSpecName"));
+        QVERIFY(combo->count() > 0);
+        QCOMPARE(f->findChild<QLabel *>(QStringLiteral("mc_lblSpecName"))->text().remove(QLatin1Char('*')).trimmed(), label);
+        Drive(f.get(), {QStringLiteral("combo:mc_cbSpecName=0")});
+        const QString name = combo->currentText();
+        const QString code = Text(f.get(), QStringLiteral("fc_edtCod"));
+        QVERIFY(!code.isEmpty());
+        QVERIFY(f->SaveData());
+        TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Name_Work_kind, Result FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
+        q.Open();
+        QCOMPARE(q.Field(0).toString(), QStringLiteral("вузол 18"));
+        QCOMPARE(q.Field(1).toString(), QStringLiteral("Назва спеціальності: %1; код: %2").arg(name, code));
+        QCOMPARE(q.Field(2).toDouble(), 4.0);
     }
 
     void coachInputsEnabledByChoice()
