@@ -313,6 +313,7 @@ TfrmFormula::TfrmFormula(QWidget *parent) : TfrmBase(parent)
     setObjectName(QStringLiteral("frmFormula"));
     setWindowTitle(QStringLiteral("Формула"));
     auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(8, 8, 8, 8); // the window is the formula's width plus 16 pixels
     FlblFormula = new QLabel(this);
     FlblFormula->setObjectName(QStringLiteral("lblFormula"));
     l->addWidget(FlblFormula);
