@@ -7,6 +7,7 @@
 #include "activities/nauinov/partb.h"
 #include "db/query.h"
 #include "kinds_helper.h"
+#include "ui/controls.h"
 #include "ui/frmbase.h"
 #include <QFile>
 #include <QJsonArray>
@@ -307,6 +308,25 @@ private slots:
         QCOMPARE(q.Field(5).toDouble(), row.at(5).toDouble());
         QCOMPARE(q.Field(7).toString(), QStringLiteral("real"));
         QCOMPARE(q.Field(6).toInt(), kind);
+    }
+
+    // The record lives on between saves: a description written only with a ticked date must not
+    // carry the previous entry's date into the next one.
+    void dateOnlyDescriptionIsNotCarriedOver()
+    {
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QStringLiteral("TfrmNIGiveRank"), Node(77, 10, 6)));
+        Drive(f.get(), {QStringLiteral("rg:mc_rgRank=0"), QStringLiteral("tick:dtDate")});
+        QVERIFY(f->SaveData());
+        f->findChild<TDatePicker *>(QStringLiteral("dtDate"))->SetChecked(false);
+        Drive(f.get(), {QStringLiteral("rg:mc_rgRank=1")});
+        QVERIFY(f->SaveData());
+        TQuery q(QStringLiteral("SELECT Name_Work_kind, Work_kind FROM NAUINOV ORDER BY Id_NAUINOV DESC"));
+        q.Open();
+        QVERIFY(q.Field(0).isNull());
+        QCOMPARE(q.Field(1).toString(), QStringLiteral("молодий викладач-дослідник"));
+        q.Next();
+        QCOMPARE(q.Field(0).toString(), QStringLiteral(" Дата отримання 15.03.2018"));
     }
 
     void scholarProfile_data()
