@@ -110,10 +110,10 @@ private slots:
                     QVERIFY(f->grab().save(QDir(shots).filePath(QStringLiteral("%1_%2.png").arg(id).arg(kind))));
             }
         }
-        for (const QString &id : {"TfrmNIPublicNauk", "TfrmNIPublicFax", "TfrmNIReleaseMonograph", "TfrmNIEditionTextBooks",
+        for (const char *id : {"TfrmNIPublicNauk", "TfrmNIPublicFax", "TfrmNIReleaseMonograph", "TfrmNIEditionTextBooks",
                                   "TfrmNIEditionOther", "TfrmNIElectronPublication"})
             QCOMPARE(cat.Form(id).value(QStringLiteral("onShow")).toObject().value(QStringLiteral("info")).toString(), kPublicationInfo);
-        for (const QString &id : {"TfrmNIConfTalk", "TfrmNIExibion", "TfrmNIExibitionUA"})
+        for (const char *id : {"TfrmNIConfTalk", "TfrmNIExibion", "TfrmNIExibitionUA"})
             QCOMPARE(cat.Form(id).value(QStringLiteral("onShow")).toObject().value(QStringLiteral("info")).toString(), kConferenceInfo);
     }
 

@@ -21,6 +21,23 @@ QString SingleResult(const QString &sql, int posadaId)
     return v.isNull() ? QString() : v.toString();
 }
 
+// Inputs that only move formula variables (language coefficient, co-authorship bonus, impact
+// factor) write no record field, so they start the value change themselves.
+void ConnectValueChanges(TKindEngine &engine)
+{
+    TfrmCategoryBase *form = engine.Form();
+    for (const QJsonValue &v : engine.Spec().value(QStringLiteral("valueChangeOn")).toArray()) {
+        QWidget *w = engine.Widget(v.toString());
+        auto fire = [form] { form->onValueChangeData(form); };
+        if (auto *rg = qobject_cast<TRadioGroup *>(w))
+            QObject::connect(rg, &TRadioGroup::ItemIndexChanged, form, fire);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            QObject::connect(e, &QLineEdit::textChanged, form, fire);
+        else
+            throw EKelvaroError(QStringLiteral("Каталог форм: немає поля ") + v.toString());
+    }
+}
+
 void RunChoiceActions(TKindEngine &engine)
 {
     for (const QJsonValue &v : engine.Spec().value(QStringLiteral("choiceActions")).toArray()) {
@@ -55,7 +72,10 @@ void RunChoiceActions(TKindEngine &engine)
         auto *impact = qobject_cast<QLineEdit *>(engine.Widget(QStringLiteral("edtImpact")));
         vars["int_edtImpact"] = impact ? NauiNovHooks::IntegerOrZero(impact->text()) : 0;
     };
-    h.OnBuilt = RunChoiceActions;
+    h.OnBuilt = [](TKindEngine &engine) {
+        RunChoiceActions(engine);
+        ConnectValueChanges(engine);
+    };
     return TKindHooks::Register(QString::fromLatin1(NauiNovHooks::kHookName), std::move(h));
 }();
 

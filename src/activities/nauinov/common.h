@@ -7,6 +7,7 @@
 // and runs the entry's "choiceActions" when a radio group's choice changes:
 //   {"on": <radio id>, "spin": <spin id>, "value": <n>}   puts the spin back to n
 //   {"on": <radio id>, "clear": <edit or memo id>}        empties the box
+// and starts the form's value change when an input listed in "valueChangeOn" changes.
 #include <QString>
 
 class TDBScieceInfo {
