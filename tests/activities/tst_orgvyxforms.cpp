@@ -46,14 +46,16 @@ TfrmCategoryBase *OpenKind(int kind, double t1 = 5, double t2 = 2)
 }
 
 // "R<n>.<1|2>" is a norm of parameter row n read from the database; anything else is the text.
-QString Expected(const QString &spec)
+QString Expected(const QString &value)
 {
     static const QRegularExpression row(QStringLiteral("^R(\\d+)\\.([12])$"));
-    const auto m = row.match(spec);
+    const auto m = row.match(value);
     if (!m.hasMatch())
-        return spec;
+        return value;
     const TKindInfo i = TDBKindInfo(TCategory::OrgVyx).GetInfoByID(m.captured(1).toInt());
-    return PointsText(m.captured(2) == u"1" ? i.Time1 : i.Time2);
+    const double v = m.captured(2) == u"1" ? i.Time1 : i.Time2;
+    // A row without a norm would let a wrong choice pass as 0 = 0.
+    return v == 0 ? QStringLiteral("<row %1 has no norm>").arg(value) : PointsText(v);
 }
 
 QString Text(QWidget *form, const QString &id) { return form->findChild<QLineEdit *>(id)->text(); }
