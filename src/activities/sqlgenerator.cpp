@@ -1,5 +1,6 @@
 #include "sqlgenerator.h"
 #include "db/errors.h"
+#include "db/statementcatalogue.h"
 
 void TDataInfos::Add(const QString &colName, const QVariant &value)
 {
@@ -154,3 +155,41 @@ bool TDataManager::Remove()
     Execute(FSQLDeleteInfo, false);
     return true;
 }
+
+namespace {
+
+// The generated statements take one shape per table: a representative of each (every column
+// set) is registered so the statement test prepares it against each engine's schema.
+QString Representative(const TRecordClassInfo &info, const QString &table, bool update)
+{
+    QString columns, values, sets, key;
+    for (int i = 0; i < info.Count; ++i) {
+        const QString c = QString::fromLatin1(info.Columns[i].FieldName);
+        if (info.Columns[i].isPrimaryKey) {
+            key = c;
+            continue;
+        }
+        columns += QStringLiteral(" %1,").arg(c);
+        values += QStringLiteral(" :%1,").arg(c);
+        sets += QStringLiteral(" %1=:%1,").arg(c);
+    }
+    columns.chop(1);
+    values.chop(1);
+    sets.chop(1);
+    if (update)
+        return QStringLiteral("UPDATE %1 SET %2 WHERE  %3 = :%3").arg(table, sets, key);
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, columns, values);
+}
+
+const bool registered = [] {
+    const std::pair<const TRecordClassInfo *, const char *> tables[] = {
+        {&TNavMet::Info, "NAVMET"}, {&TOrgVyx::Info, "ORGVYX"}, {&TNauiNov::Info, "NAUINOV"}};
+    for (const auto &[info, table] : tables) {
+        const QString t = QString::fromLatin1(table);
+        TStatementCatalogue::Register(QStringLiteral("Activities.Insert") + t, Representative(*info, t, false));
+        TStatementCatalogue::Register(QStringLiteral("Activities.Update") + t, Representative(*info, t, true));
+    }
+    return true;
+}();
+
+} // namespace
