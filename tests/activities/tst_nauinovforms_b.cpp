@@ -29,12 +29,16 @@ QJsonArray OwnEntries()
     return QJsonDocument::fromJson(f.readAll()).array();
 }
 
+// The forms of this half of the category.
 QStringList OwnIds()
 {
-    QStringList ids;
-    for (const QJsonValue &v : OwnEntries())
-        ids << v.toObject().value(QStringLiteral("id")).toString();
-    return ids;
+    return {"TfrmControlStudMag", "TfrmNIPubJur", "TfrmNIStudentControlBestDip", "TfrmNIImplementation", "TfrmNICandEks",
+            "TfrmNIResultNDDKRInvention", "TfrmNIResultNDDKRProtectDoc", "TfrmNIGiveRank", "TfrmNIGiveRating",
+            "TfrmNIGiveRankAcademic", "TfrmNIPostDoctoral", "TfrmNIPostDoctoralExt", "TfrmNIResearchExt", "TfrmNIEquipLab",
+            "TfrmNISearchStudy", "TfrmNIReportNDDKR", "TfrmNIPublicZagran", "TfrmNIPublicOther", "TfrmNIVidpovidnistOrnat",
+            "TfrmNIVidatniKonstr", "TfrmNIPrepPriz", "TfrmNIPublicMagazin", "TfrmPrepareCompetition", "TfrmNIFirshIndex",
+            "TfrmNIPostSud", "TfrmCreateOpenSource", "TfrmInternationalProject", "TfrmNIInternalExpert", "TfrmOlimpGames",
+            "TfrmNIInserVelsa", "TfrmNIScholar", "TfrmNIScopus", "TfrmNIWebScience", "TfrmNIVantorChallenge", "TfrmNIXacaton"};
 }
 
 // The compiled catalogue once it holds these forms; until then the category's file with this
@@ -115,7 +119,6 @@ private slots:
     void initTestCase()
     {
         PrepareKindsDatabase(FDir.path());
-        QVERIFY(!OwnIds().isEmpty());
     }
 
     void everyEntryBuilds()
@@ -146,6 +149,14 @@ private slots:
             e->IsAllNotComplete([] {});
             e->BeforeSave();
             QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
+            // Every preset names kinds of this form, and this kind has its preset.
+            bool preset = false;
+            for (const QJsonValue &p : cat.Form(id).value(QStringLiteral("presets")).toArray())
+                for (const QJsonValue &k : p.toObject().value(QStringLiteral("kinds")).toArray()) {
+                    QCOMPARE(cat.FormForKind(k.toInt()), id);
+                    preset = preset || k.toInt() == it.key();
+                }
+            QVERIFY2(preset, qPrintable(QStringLiteral("%1: no preset for kind %2").arg(id).arg(it.key())));
             // Only the publication forms greet with their information text.
             for (const QString &t : dialogs.Texts())
                 QVERIFY2(t == kPublicationInfo, qPrintable(id + QStringLiteral(": ") + t));
