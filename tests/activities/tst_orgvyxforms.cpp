@@ -290,6 +290,10 @@ private slots:
             << QStringList{"батьківський вузол", "вузол 28", "Номер наказу - 2; Дата - 15.03.2018; Вид стягнення - Догана", "", "5"};
         QTest::newRow("site: URL needed") << 73 << QStringList{"rg:mc_rgCategory=0", "rg:mc_rgSiteKind=0", "text:mc_edtUrl= "} << Named("URL") << QStringList{};
         QTest::newRow("ECTS coordinator: specialty needed") << 18 << QStringList{"rg:rgSpec=1"} << Named("Спеціальність") << QStringList{};
+        QTest::newRow("creative contest: label and name") << 22 << QStringList{"text:mc_memName=Конкурс", "spin:mc_sePercent=20"} << QString()
+            << QStringList{"вузол 22", "", "Назва конкурсу - Конкурс", "", "1"};
+        QTest::newRow("international structure deputy") << 31 << QStringList{"rg:mc_rgCategory=1", "text:mc_edtName=Центр"} << QString()
+            << QStringList{"Заступник директора міжнародної структури  (центру, лабораторії)", "", "Назва міжнародної структури - Центр", "", "2"};
         QTest::newRow("no inputs: always saved") << 45 << QStringList{} << QString() << QStringList{"вузол 45", "", "", "", "5"};
     }
     void saving()
