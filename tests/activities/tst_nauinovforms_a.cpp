@@ -317,6 +317,11 @@ private slots:
         QCOMPARE(q.Field(7).toInt(), kind);
         if (auto *s = f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent")))
             QCOMPARE(s->value(), 100);
+        // The next entry starts from the reset coefficients: language 1, no bonus, no impact factor.
+        if (form == u"TfrmNIPublicNauk") {
+            QCOMPARE(ShownText(f.get(), "edtImpact"), QString());
+            QCOMPARE(ShownText(f.get(), "fc_edtResult"), QStringLiteral("10"));
+        }
     }
 
     void readableFormula()
