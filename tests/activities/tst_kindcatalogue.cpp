@@ -24,16 +24,14 @@ private slots:
     {
         QTest::addColumn<int>("category");
         QTest::addColumn<int>("kinds");
-        QTest::addColumn<bool>("complete");
-        QTest::newRow("NAVMET") << int(TCategory::NavMet) << 41 << true;
-        QTest::newRow("ORGVYX") << int(TCategory::OrgVyx) << 46 << false;
-        QTest::newRow("NAUINOV") << int(TCategory::NauiNov) << 83 << false;
+        QTest::newRow("NAVMET") << int(TCategory::NavMet) << 41;
+        QTest::newRow("ORGVYX") << int(TCategory::OrgVyx) << 46;
+        QTest::newRow("NAUINOV") << int(TCategory::NauiNov) << 83;
     }
     void dispatchAgainstCatalogueAndTrees()
     {
         QFETCH(int, category);
         QFETCH(int, kinds);
-        QFETCH(bool, complete);
         const auto c = TCategory(category);
         const TKindCatalogue &cat = TKindCatalogue::Get(c);
         QCOMPARE(cat.Dispatch().size(), kinds);
@@ -44,8 +42,7 @@ private slots:
                 treeKinds.insert(r.Id);
         for (auto it = cat.Dispatch().cbegin(); it != cat.Dispatch().cend(); ++it) {
             QVERIFY2(treeKinds.contains(it.key()), qPrintable(QStringLiteral("kind %1 not in the tree").arg(it.key())));
-            if (complete)
-                QVERIFY2(cat.HasForm(it.value()), qPrintable(it.value()));
+            QVERIFY2(cat.HasForm(it.value()), qPrintable(it.value()));
         }
         // Every entry is dispatched, and its presets name only its own kinds.
         const QList<QString> dispatched = cat.Dispatch().values();

@@ -9,9 +9,7 @@
 #include "kinds_helper.h"
 #include "ui/controls.h"
 #include "ui/frmbase.h"
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -20,14 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-QJsonArray OwnEntries()
-{
-    QFile f(QStringLiteral(KELVARO_SOURCE_DIR "/data/kinds/nauinov-b.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).array();
-}
 
 // The forms of this half of the category.
 QStringList OwnIds()
@@ -41,32 +31,9 @@ QStringList OwnIds()
             "TfrmNIInserVelsa", "TfrmNIScholar", "TfrmNIScopus", "TfrmNIWebScience", "TfrmNIVantorChallenge", "TfrmNIXacaton"};
 }
 
-// The compiled catalogue once it holds these forms; until then the category's file with this
-// half's entries added.
 const TKindCatalogue &Catalogue()
 {
-    static const TKindCatalogue cat = [] {
-        const TKindCatalogue &compiled = TKindCatalogue::Get(TCategory::NauiNov);
-        const QStringList ids = OwnIds();
-        bool all = true;
-        for (const QString &id : ids)
-            all = all && compiled.HasForm(id);
-        if (all)
-            return compiled;
-        QFile f(QStringLiteral(KELVARO_SOURCE_DIR "/data/kinds/nauinov.json"));
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("data/kinds/nauinov.json not readable");
-        QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
-        QJsonArray forms;
-        for (const QJsonValue &v : doc.value(QStringLiteral("forms")).toArray())
-            if (!ids.contains(v.toObject().value(QStringLiteral("id")).toString()))
-                forms.append(v);
-        for (const QJsonValue &v : OwnEntries())
-            forms.append(v);
-        doc.insert(QStringLiteral("forms"), forms);
-        return TKindCatalogue::FromJson(TCategory::NauiNov, QJsonDocument(doc).toJson());
-    }();
-    return cat;
+    return TKindCatalogue::Get(TCategory::NauiNov);
 }
 
 TKindNode Node(int kind, double t1, double t2)
