@@ -174,17 +174,17 @@ void TKindEngine::BuildInput(const QJsonObject &in, QLayout *into)
 
     auto connectChanged = [this](QWidget *w, const QString &iid) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            QObject::connect(e, &QLineEdit::textChanged, FForm, [this, iid] { InputChanged(iid); });
+            QObject::connect(e, &QLineEdit::textChanged, FForm, [this, iid] { SafeInputChanged(iid); });
         else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-            QObject::connect(m, &QPlainTextEdit::textChanged, FForm, [this, iid] { InputChanged(iid); });
+            QObject::connect(m, &QPlainTextEdit::textChanged, FForm, [this, iid] { SafeInputChanged(iid); });
         else if (auto *r = qobject_cast<TRadioGroup *>(w))
-            QObject::connect(r, &TRadioGroup::ItemIndexChanged, FForm, [this, iid] { InputChanged(iid); });
+            QObject::connect(r, &TRadioGroup::ItemIndexChanged, FForm, [this, iid] { SafeInputChanged(iid); });
         else if (auto *d = qobject_cast<TDatePicker *>(w))
-            QObject::connect(d, &TDatePicker::Changed, FForm, [this, iid] { InputChanged(iid); });
+            QObject::connect(d, &TDatePicker::Changed, FForm, [this, iid] { SafeInputChanged(iid); });
         else if (auto *c = qobject_cast<QComboBox *>(w))
-            QObject::connect(c, &QComboBox::currentIndexChanged, FForm, [this, iid] { InputChanged(iid); });
+            QObject::connect(c, &QComboBox::currentIndexChanged, FForm, [this, iid] { SafeInputChanged(iid); });
         else if (auto *s = qobject_cast<QSpinBox *>(w))
-            QObject::connect(s, &QSpinBox::valueChanged, FForm, [this, iid] { InputChanged(iid); });
+            QObject::connect(s, &QSpinBox::valueChanged, FForm, [this, iid] { SafeInputChanged(iid); });
     };
 
     if (kind == u"protocol") {
@@ -688,6 +688,17 @@ std::optional<QVariant> TKindEngine::EvalText(const QJsonValue &rule)
 }
 
 // ---- behaviour --------------------------------------------------------------------------------
+
+void TKindEngine::SafeInputChanged(const QString &id)
+{
+    // A change comes from a control's signal: an error must not unwind through the event loop.
+    // The change is abandoned and the result box keeps what it showed.
+    try {
+        InputChanged(id);
+    } catch (const EKelvaroError &e) {
+        ShowError(QStringLiteral("Помилка: ") + e.Message(), FForm);
+    }
+}
 
 void TKindEngine::InputChanged(const QString &id)
 {

@@ -114,6 +114,7 @@ private:
     QLabel *MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent);
     void AddRow(QLayout *into, QLabel *label, QWidget *w);
     void InputChanged(const QString &id);
+    void SafeInputChanged(const QString &id);
     void ApplyNorm();
     void UpdateDynamic();
     void FillSpecialties(int level);

@@ -4,6 +4,8 @@
 // The generic kind form on each category's custom base: one class per category, built from a
 // catalogue entry by TKindEngine. The window's object name is the entry's form name.
 #include "kindengine.h"
+#include "db/errors.h"
+#include "db/messagedialog.h"
 
 template <class Base>
 class TKindForm : public Base {
@@ -40,8 +42,13 @@ public:
     }
     void ResetContent() override
     {
-        Base::ResetContent();
-        FEngine.AfterReset();
+        // Reached from the showing event and after a save: an error is shown, never thrown on.
+        try {
+            Base::ResetContent();
+            FEngine.AfterReset();
+        } catch (const EKelvaroError &e) {
+            ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
+        }
     }
     QString GetFormulaText() const override { return FEngine.FormulaText(); }
 
@@ -54,7 +61,11 @@ protected:
             FShown = true;
             // Styling on showing changes fonts; the window takes the size its inputs now need.
             this->adjustSize();
-            FEngine.OnShow();
+            try {
+                FEngine.OnShow();
+            } catch (const EKelvaroError &e) {
+                ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
+            }
         }
     }
 

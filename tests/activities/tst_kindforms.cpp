@@ -1,6 +1,8 @@
 // Teaching-methodological forms driven like a user does: norms and points after each value,
 // completeness warnings, and the texts and points of the saved row.
 #include "activities/kindengine.h"
+#include "activities/kindforms.h"
+#include <QJsonDocument>
 #include "access/person.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
@@ -194,6 +196,23 @@ private slots:
             QCOMPARE(s->value(), 100);
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("mc_edtNumOrder")) == nullptr
                 || f->findChild<QLineEdit *>(QStringLiteral("mc_edtNumOrder"))->text().isEmpty());
+    }
+
+    void expressionErrorIsShownAndChangeAbandoned()
+    {
+        TDialogRecorder dialogs;
+        const QJsonObject spec = QJsonDocument::fromJson(R"({"id": "X", "headingLabel": "x",
+            "inputs": [{"id": "mc_edtQuantity", "kind": "edit", "label": "n", "numeric": "real", "bind": "Quantity"}],
+            "result": "Time * Quantity / Nope"})").object();
+        std::unique_ptr<TfrmNMKindForm> f(CreateForm<TfrmNMKindForm>(spec, QStringLiteral("X"), nullptr));
+        f->show(); // the reset computes the points once: shown, not thrown through the event
+        QCOMPARE(dialogs.Messages.size(), 1);
+        const QString before = f->fc_edtResult()->text();
+        Drive(f.get(), {QStringLiteral("text:mc_edtQuantity=2")});
+        QCOMPARE(dialogs.Messages.size(), 2);
+        QCOMPARE(dialogs.Messages.last().Kind, mtError);
+        QVERIFY(dialogs.Messages.last().Text.startsWith(QStringLiteral("Помилка: Помилка у виразі форми \"Time * Quantity / Nope\"")));
+        QCOMPARE(f->fc_edtResult()->text(), before);
     }
 
     void westernEuropeanGroupResizesWindow()
