@@ -1,4 +1,5 @@
 #include "kindtree.h"
+#include "recordviews/recordviews.h"
 #include "kindcatalogue.h"
 #include "kindengine.h"
 #include "access/actionhandlers.h"
@@ -131,8 +132,6 @@ TfrmBaseTree::TfrmBaseTree(QWidget *parent) : TfrmBase(parent)
     FbtnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     FbtnView = new QPushButton(QStringLiteral("Перегляд"), this);
     FbtnView->setObjectName(QStringLiteral("btnView"));
-    // The record view window comes with its own piece of work; until then the action is not offered.
-    FbtnView->setVisible(false);
     FbtnClose = new QPushButton(QStringLiteral("Закрити"), this);
     FbtnClose->setObjectName(QStringLiteral("btnClose"));
     for (QPushButton *b : {FbtnRefresh, FbtnView, FbtnClose})
@@ -156,6 +155,8 @@ TfrmBaseTree::TfrmBaseTree(QWidget *parent) : TfrmBase(parent)
         }
     });
     connect(FbtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FbtnView, &QPushButton::clicked, this, &TfrmBaseTree::ViewRecords);
+    new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { ViewRecords(); });
     connect(FTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         try {
             Expanded(item);
@@ -347,6 +348,17 @@ void TfrmBaseTree::OpenKind(QTreeWidgetItem *item)
     } catch (const EKelvaroError &e) {
         ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
     }
+    RecalculateAndMark();
+}
+
+void TfrmBaseTree::ViewRecords()
+{
+    try {
+        ShowRecordView(Category(), this);
+    } catch (const EKelvaroError &e) {
+        ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
+    }
+    // Records may have been corrected or deleted there.
     RecalculateAndMark();
 }
 

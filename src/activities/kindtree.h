@@ -69,6 +69,8 @@ protected:
 private:
     void Expanded(QTreeWidgetItem *item);
     void RecalculateAndMark();
+    // "Перегляд": the category's record list, then the rating and the marks again.
+    void ViewRecords();
 
     QTreeWidget *FTree;
     QLabel *FlblHeading;

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Навчально-методична робота"));
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblYear"))->text(), GetPeriodGenerator().GetTrainingPeriod());
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblTeacher"))->text(), CurrentPerson().GetFullName());
-        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("btnView"))->isVisibleTo(&w));
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("btnView"))->isVisibleTo(&w));
         QTreeWidgetItem *top = TopItem(w.Tree(), QStringLiteral("1."));
         QCOMPARE(top->text(0), QStringLiteral("1.Дидактичне забезпечення, підготовка та проведення навчальних занять"));
         QCOMPARE(Captions(top), QStringList{QStringLiteral("sss")});
@@ -207,6 +207,35 @@ private slots:
         CurrentPerson().FPostTypeId = saved;
         QVERIFY(w.FindKind(110));
         QCOMPARE(w.FindKind(111) != nullptr, shown);
+    }
+
+    void viewOpensTheCategoryList_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("NAVMET") << int(TCategory::NavMet) << "TfrmNMViewEdit";
+        QTest::newRow("ORGVYX") << int(TCategory::OrgVyx) << "TfrmOVViewEdit";
+        QTest::newRow("NAUINOV") << int(TCategory::NauiNov) << "TfrmNIViewEdit";
+    }
+    void viewOpensTheCategoryList()
+    {
+        QFETCH(int, category);
+        QFETCH(QString, window);
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmBaseTree> w;
+        switch (TCategory(category)) {
+        case TCategory::NavMet: w.reset(new TfrmNMTree); break;
+        case TCategory::OrgVyx: w.reset(new TfrmOVTree); break;
+        case TCategory::NauiNov: w.reset(new TfrmNITree); break;
+        }
+        w->show();
+        QStringList opened;
+        SetModalRunner([&](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnView")), Qt::LeftButton);
+        QCOMPARE(opened, QStringList{window});
     }
 };
 
