@@ -1174,11 +1174,14 @@ std::shared_ptr<const TSqlTranslation> TSqlDialect::Translate(const QString &can
 QStringList TSqlDialect::ParameterNames(const QString &statement)
 {
     QStringList names;
+    QSet<QString> seen;
     for (const TSqlToken &k : TSqlTokenizer::Tokenize(statement))
         if (k.Kind == TSqlToken::tkParam) {
             const QString name = k.Text.mid(1);
-            if (!names.contains(name, Qt::CaseSensitive))
+            if (!seen.contains(name)) {
+                seen.insert(name);
                 names << name;
+            }
         }
     return names;
 }

@@ -104,23 +104,30 @@ private:
     static constexpr int Chunk = 100;
     void Write()
     {
-        QStringList tuples;
-        for (int r = 0; r < FRows.size(); ++r) {
-            QStringList names;
-            for (int c = 0; c < FColumns.size(); ++c)
-                names << QStringLiteral(":r%1c%2").arg(r).arg(c);
-            tuples << QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        const QString text = QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(') + FColumns.join(QLatin1Char(','))
-                             + QStringLiteral(") Values") + tuples.join(QLatin1Char(','));
+        // Positional placeholders, prepared once per row count: a thousand named ones cost more to
+        // parse and look up than the insert itself. Table and column names come from this file only,
+        // and the text is plain SQL that every engine takes as it is.
         if (FRows.size() != FPreparedRows) {
-            FStatement = std::make_unique<TPrepared>(FDb, text, FCounter);
+            const QString tuple = QLatin1Char('(') + QStringList(FColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                                  + QLatin1Char(')');
+            const QString text = QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(')
+                                 + FColumns.join(QLatin1Char(',')) + QStringLiteral(") VALUES ")
+                                 + QStringList(FRows.size(), tuple).join(QLatin1Char(','));
+            FStatement = std::make_unique<QSqlQuery>(FDb);
+            if (!FStatement->prepare(text))
+                throw EDatabaseError(FStatement->lastError().text(), FStatement->lastError().nativeErrorCode(), text);
             FPreparedRows = FRows.size();
         }
-        for (int r = 0; r < FRows.size(); ++r)
-            for (int c = 0; c < FColumns.size(); ++c)
-                FStatement->Bind(QStringLiteral("r%1c%2").arg(r).arg(c), FRows[r][c]);
-        FStatement->Exec();
+        const TSqlEngine engine = EngineOf(FDb);
+        int i = 0;
+        for (const QVariantList &row : std::as_const(FRows))
+            for (const QVariant &v : row)
+                FStatement->bindValue(i++, SqlBindValue(v, engine));
+        if (!FStatement->exec())
+            throw EDatabaseError(FStatement->lastError().text(), FStatement->lastError().nativeErrorCode(),
+                                 FStatement->lastQuery());
+        ++FCounter;
+        TQuery::NoteExecuted();
         FRows.clear();
     }
     QSqlDatabase &FDb;
@@ -128,7 +135,7 @@ private:
     QStringList FColumns;
     int &FCounter;
     QList<QVariantList> FRows;
-    std::unique_ptr<TPrepared> FStatement;
+    std::unique_ptr<QSqlQuery> FStatement;
     int FPreparedRows = 0;
 };
 } // namespace
