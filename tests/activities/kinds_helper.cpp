@@ -74,9 +74,22 @@ void Drive(TfrmCategoryBase *form, const QStringList &steps)
     }
 }
 
-TfrmCategoryBase *OpenNMForm(const QString &formId, const TKindNode &node)
+TKindNode MakeNode(int kind, double t1, double t2, const QString &grandParentName)
 {
-    TfrmCategoryBase *f = CreateKindForm(TCategory::NavMet, formId);
+    TKindNode n;
+    n.Id = kind;
+    n.Name = QStringLiteral("вузол %1").arg(kind);
+    n.ParentName = QStringLiteral("батьківський вузол");
+    n.GrandParentName = grandParentName;
+    n.Time1 = t1;
+    n.Time2 = t2;
+    n.Note = QStringLiteral("примітка");
+    return n;
+}
+
+TfrmCategoryBase *OpenKindForm(TCategory category, const QString &formId, const TKindNode &node)
+{
+    TfrmCategoryBase *f = CreateKindForm(category, formId);
     KindEngineOf(f)->ApplyPresets(node);
     f->show();
     return f;

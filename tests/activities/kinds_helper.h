@@ -22,5 +22,12 @@ public:
 // "combo:<id>=<index>", "type:<id>=<keys>" (typed key by key).
 void Drive(TfrmCategoryBase *form, const QStringList &steps);
 
-// A form of the NAVMET catalogue with the tree's presets, shown offscreen.
-TfrmCategoryBase *OpenNMForm(const QString &formId, const TKindNode &node);
+// A tree node as the kind tree passes it to a form (titles are fixed test texts).
+TKindNode MakeNode(int kind, double t1, double t2, const QString &grandParentName = {});
+
+// A form of the category's catalogue with the tree's presets, shown offscreen.
+TfrmCategoryBase *OpenKindForm(TCategory category, const QString &formId, const TKindNode &node);
+inline TfrmCategoryBase *OpenNMForm(const QString &formId, const TKindNode &node)
+{
+    return OpenKindForm(TCategory::NavMet, formId, node);
+}

@@ -14,17 +14,8 @@
 
 namespace {
 
-TKindNode Node(int kind, double t1, double t2)
-{
-    TKindNode n;
-    n.Id = kind;
-    n.Name = QStringLiteral("вузол %1").arg(kind);
-    n.ParentName = QStringLiteral("батьківський вузол");
-    n.Time1 = t1;
-    n.Time2 = t2;
-    n.Note = QStringLiteral("примітка");
-    return n;
-}
+TKindNode Node(int kind, double t1, double t2) { return MakeNode(kind, t1, t2); }
+
 
 const QString kShort = QStringLiteral("Збереження є неможливим, існують пусті обов’язкові поля");
 QString Named(const QString &label) { return kShort + QStringLiteral(": \n\n") + label; }

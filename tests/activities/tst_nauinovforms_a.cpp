@@ -18,6 +18,8 @@
 
 namespace {
 
+TKindNode Node(int kind, double t1, double t2) { return MakeNode(kind, t1, t2, QStringLiteral("верхній вузол")); }
+
 const QStringList kForms{
     "TfrmNIRank", "TfrmNIReceivingRank", "TfrmNIGiveRankMin", "TfrmNIGiveGrant", "TfrmNILeadership", "TfrmNIDesertation",
     "TfrmNINDDKR", "TfrmNIResearch", "TfrmNIInnovProj", "TfrmNISaleLicense", "TfrmNIResultNDDKR", "TfrmNINDDKRPremia",
@@ -37,26 +39,7 @@ const QString kPublicationInfo = QStringLiteral(
 const QString kConferenceInfo = QStringLiteral(
     "Враховується участь у наукових конференціях і висновках із зазначенням місця роботи автора - Орнат ім. Ярвеня Ванторого(можливо поряд з іншими установами)");
 
-TKindNode Node(int kind, double t1, double t2)
-{
-    TKindNode n;
-    n.Id = kind;
-    n.Name = QStringLiteral("вузол %1").arg(kind);
-    n.ParentName = QStringLiteral("батьківський вузол");
-    n.GrandParentName = QStringLiteral("верхній вузол");
-    n.Time1 = t1;
-    n.Time2 = t2;
-    n.Note = QStringLiteral("примітка");
-    return n;
-}
 
-TfrmCategoryBase *OpenNIForm(const QString &formId, const TKindNode &node)
-{
-    TfrmCategoryBase *f = CreateKindForm(TCategory::NauiNov, formId);
-    KindEngineOf(f)->ApplyPresets(node);
-    f->show();
-    return f;
-}
 
 QString ShownText(TfrmCategoryBase *f, const char *name) { return f->findChild<QLineEdit *>(QLatin1String(name))->text(); }
 
@@ -84,7 +67,7 @@ private slots:
             QVERIFY2(!kinds.isEmpty(), qPrintable(id));
             for (int kind : kinds) {
                 TDialogRecorder dialogs;
-                std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(id, Node(kind, 4, 2)));
+                std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, id, Node(kind, 4, 2)));
                 const QString where = QStringLiteral("%1 (%2)").arg(id).arg(kind);
                 QCOMPARE(f->objectName(), id);
                 QVERIFY2(!f->lblFrmCaption()->text().isEmpty(), qPrintable(where));
@@ -183,7 +166,7 @@ private slots:
         QFETCH(QString, norm);
         QFETCH(QString, points);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(form, Node(kind, t1, t2)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, form, Node(kind, t1, t2)));
         Drive(f.get(), steps);
         QCOMPARE(ShownText(f.get(), "fc_edtPoints"), norm);
         QCOMPARE(ShownText(f.get(), "fc_edtResult"), points);
@@ -286,7 +269,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(QStringList, row);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(form, Node(kind, 4, 2)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, form, Node(kind, 4, 2)));
         if (form == u"TfrmNIPublicNauk")
             f->SetField(TRecordField::Time, 10.0);
         Drive(f.get(), steps);
@@ -327,12 +310,12 @@ private slots:
     void readableFormula()
     {
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QStringLiteral("TfrmNIPublicNauk"), Node(38, 10, 0)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QStringLiteral("TfrmNIPublicNauk"), Node(38, 10, 0)));
         auto *ni = dynamic_cast<TfrmNICustomBase *>(f.get());
         QVERIFY(ni);
         QCOMPARE(ni->FormulaToHRF(),
                  QStringLiteral("((\"Норматив\"*(\"Частка авторського внеску [%]\"/100))*Коеф. мови публікації)+Коеф. співавторства + (Impact factor (IF) *50)"));
-        std::unique_ptr<TfrmCategoryBase> talk(OpenNIForm(QStringLiteral("TfrmNIConfTalk"), Node(49, 10, 0)));
+        std::unique_ptr<TfrmCategoryBase> talk(OpenKindForm(TCategory::NauiNov, QStringLiteral("TfrmNIConfTalk"), Node(49, 10, 0)));
         QCOMPARE(dynamic_cast<TfrmNICustomBase *>(talk.get())->FormulaToHRF(),
                  QStringLiteral("\"Норматив\" * (\"Частка авторського внеску [%]\" / 100) * Коеф. мови публікації"));
     }

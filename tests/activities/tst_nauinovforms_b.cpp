@@ -19,6 +19,8 @@
 
 namespace {
 
+TKindNode Node(int kind, double t1, double t2) { return MakeNode(kind, t1, t2, QStringLiteral("прабатьківський вузол")); }
+
 // The forms of this half of the category.
 QStringList OwnIds()
 {
@@ -36,26 +38,7 @@ const TKindCatalogue &Catalogue()
     return TKindCatalogue::Get(TCategory::NauiNov);
 }
 
-TKindNode Node(int kind, double t1, double t2)
-{
-    TKindNode n;
-    n.Id = kind;
-    n.Name = QStringLiteral("вузол %1").arg(kind);
-    n.ParentName = QStringLiteral("батьківський вузол");
-    n.GrandParentName = QStringLiteral("прабатьківський вузол");
-    n.Time1 = t1;
-    n.Time2 = t2;
-    n.Note = QStringLiteral("примітка");
-    return n;
-}
 
-TfrmCategoryBase *OpenNIForm(const QString &formId, const TKindNode &node)
-{
-    TfrmCategoryBase *f = CreateForm<TfrmNIKindForm>(Catalogue().Form(formId), formId, nullptr);
-    KindEngineOf(f)->ApplyPresets(node);
-    f->show();
-    return f;
-}
 
 QString Box(TfrmCategoryBase *f, const char *name) { return f->findChild<QLineEdit *>(QLatin1String(name))->text(); }
 
@@ -103,7 +86,7 @@ private slots:
             seen.insert(id);
             TDialogRecorder dialogs;
             QVERIFY2(cat.HasForm(id), qPrintable(id));
-            std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(id, Node(it.key(), 3, 2)));
+            std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, id, Node(it.key(), 3, 2)));
             QCOMPARE(f->objectName(), id);
             QVERIFY2(!f->lblFrmCaption()->text().isEmpty(), qPrintable(id));
             QVERIFY2(families.contains(f->GetFormulaText()), qPrintable(id));
@@ -171,7 +154,7 @@ private slots:
         QFETCH(QString, norm);
         QFETCH(QString, points);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(form, Node(kind, 10, 6)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, form, Node(kind, 10, 6)));
         Drive(f.get(), steps);
         QCOMPARE(Box(f.get(), "fc_edtPoints"), norm);
         QCOMPARE(Box(f.get(), "fc_edtResult"), points);
@@ -262,7 +245,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(QStringList, row);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(form, Node(kind, 10, 6)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, form, Node(kind, 10, 6)));
         Drive(f.get(), steps);
         TQuery count(QStringLiteral("SELECT COUNT(*) FROM NAUINOV"));
         count.Open();
@@ -293,7 +276,7 @@ private slots:
     void dateOnlyDescriptionIsNotCarriedOver()
     {
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QStringLiteral("TfrmNIGiveRank"), Node(77, 10, 6)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QStringLiteral("TfrmNIGiveRank"), Node(77, 10, 6)));
         Drive(f.get(), {QStringLiteral("rg:mc_rgRank=0"), QStringLiteral("tick:dtDate")});
         QVERIFY(f->SaveData());
         f->findChild<TDatePicker *>(QStringLiteral("dtDate"))->SetChecked(false);
@@ -322,7 +305,7 @@ private slots:
         QVERIFY(CurrentPerson().FPosadaId > 0);
         SetProfile(CurrentPerson().FPosadaId, stored);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QStringLiteral("TfrmNIScholar"), Node(112, 2, 5)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QStringLiteral("TfrmNIScholar"), Node(112, 2, 5)));
         QCOMPARE(f->lblFrmCaption()->text(), QStringLiteral("вузол 112"));
         auto *profile = f->findChild<QLineEdit *>(QStringLiteral("mc_edtScholarID"));
         auto *index = f->findChild<QLineEdit *>(QStringLiteral("mc_edtNid"));
@@ -348,7 +331,7 @@ private slots:
     void readableFormula()
     {
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QStringLiteral("TfrmNIPublicZagran"), Node(95, 10, 0)));
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QStringLiteral("TfrmNIPublicZagran"), Node(95, 10, 0)));
         auto *ni = dynamic_cast<TfrmNICustomBase *>(f.get());
         QVERIFY(ni);
         QCOMPARE(ni->FormulaToHRF(),
@@ -366,7 +349,7 @@ private slots:
         const std::pair<const char *, int> forms[] = {{"TfrmNISearchStudy", 93}, {"TfrmNIPrepPriz", 99},
                                                       {"TfrmNIScholar", 112}, {"TfrmNIPublicZagran", 95}, {"TfrmOlimpGames", 108}};
         for (const auto &[id, kind] : forms) {
-            std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QLatin1String(id), Node(kind, 10, 6)));
+            std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QLatin1String(id), Node(kind, 10, 6)));
             if (kind == 93)
                 Drive(f.get(), {QStringLiteral("rg:mc_rgConduct=1")});
             QVERIFY(f->grab().save(dir + QLatin1Char('/') + QLatin1String(id) + QStringLiteral(".png")));
@@ -384,7 +367,7 @@ private slots:
         QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("Неможливо відкрити посилання.")});
         // Every scientometric form offers its instructions with an address.
         for (const char *id : {"TfrmNIScholar", "TfrmNIScopus", "TfrmNIWebScience"}) {
-            std::unique_ptr<TfrmCategoryBase> f(OpenNIForm(QLatin1String(id), Node(112, 1, 1)));
+            std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QLatin1String(id), Node(112, 1, 1)));
             auto *link = f->findChild<QLabel *>(QStringLiteral("lnkInstructions"));
             QVERIFY2(link, id);
             QVERIFY(LinkAddressOf(link->text()).startsWith(QStringLiteral("https://")));

@@ -20,29 +20,13 @@
 
 namespace {
 
-TKindNode Node(int kind, double t1, double t2)
-{
-    TKindNode n;
-    n.Id = kind;
-    n.Name = QStringLiteral("вузол %1").arg(kind);
-    n.ParentName = QStringLiteral("батьківський вузол");
-    n.Time1 = t1;
-    n.Time2 = t2;
-    n.Note = QStringLiteral("примітка");
-    return n;
-}
+TKindNode Node(int kind, double t1, double t2) { return MakeNode(kind, t1, t2); }
 
-TfrmCategoryBase *OpenOVForm(const QString &formId, const TKindNode &node)
-{
-    TfrmCategoryBase *f = CreateKindForm(TCategory::OrgVyx, formId);
-    KindEngineOf(f)->ApplyPresets(node);
-    f->show();
-    return f;
-}
+
 
 TfrmCategoryBase *OpenKind(int kind, double t1 = 5, double t2 = 2)
 {
-    return OpenOVForm(TKindCatalogue::Get(TCategory::OrgVyx).FormForKind(kind), Node(kind, t1, t2));
+    return OpenKindForm(TCategory::OrgVyx, TKindCatalogue::Get(TCategory::OrgVyx).FormForKind(kind), Node(kind, t1, t2));
 }
 
 // "R<n>.<1|2>" is a norm of parameter row n read from the database; anything else is the text.
@@ -95,7 +79,7 @@ private slots:
         for (auto it = cat.Dispatch().cbegin(); it != cat.Dispatch().cend(); ++it) {
             const QString id = it.value();
             QVERIFY2(cat.HasForm(id), qPrintable(id));
-            std::unique_ptr<TfrmCategoryBase> f(OpenOVForm(id, Node(it.key(), 3, 2)));
+            std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::OrgVyx, id, Node(it.key(), 3, 2)));
             QCOMPARE(f->objectName(), id);
             QCOMPARE(f->windowTitle(), QStringLiteral("\"Організаційно - виховні роботи\""));
             QVERIFY2(!f->lblFrmCaption()->text().isEmpty(), qPrintable(id));
