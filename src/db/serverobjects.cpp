@@ -1,4 +1,5 @@
 #include "serverobjects.h"
+#include "bulkstatement.h"
 #include "errors.h"
 #include <QMap>
 #include <QMutex>
@@ -47,10 +48,9 @@ void TServerObjects::AddSqliteInstaller(const QString &name, TSqliteInstaller in
 
 void TServerObjects::InstallSqlite(QSqlDatabase &db)
 {
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+    if (!db.isValid() || !db.driver() || qstrcmp(db.driver()->handle().typeName(), "sqlite3*") != 0)
         throw EDatabaseError(QStringLiteral("Не вдалося отримати дескриптор вбудованої бази даних"));
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(v.data());
+    sqlite3 *handle = SqliteHandleOf(db);
     if (!handle)
         throw EDatabaseError(QStringLiteral("Вбудована база даних не відкрита"));
     QList<QPair<QString, TSqliteInstaller>> copy;

@@ -1,9 +1,8 @@
 #include "fastrecalc.h"
+#include "db/bulkstatement.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
-#include "db/sqldialect.h"
-#include "db/statementcatalogue.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,83 +10,48 @@
 #include <memory>
 
 namespace {
-const QString &sqlFastSumNavmet = KELVARO_SQL("Rating.Fast.SumNAVMET",
-    "SELECT Person_ID, SUM(Result) AS S FROM NAVMET WHERE Teach_years = :TeachYear GROUP BY Person_ID");
-const QString &sqlFastSumNauinov = KELVARO_SQL("Rating.Fast.SumNAUINOV",
-    "SELECT Person_ID, SUM(Result) AS S FROM NAUINOV WHERE Teach_years = :TeachYear GROUP BY Person_ID");
-const QString &sqlFastSumOrgvyx = KELVARO_SQL("Rating.Fast.SumORGVYX",
-    "SELECT Person_ID, SUM(Result) AS S FROM ORGVYX WHERE Teach_years = :TeachYear GROUP BY Person_ID");
-const QString &sqlFastPosts = KELVARO_SQL("Rating.Fast.Posts",
+// Read and written through TBulkStatement: plain SQL with positional values, the same on every
+// engine. The sums stay SQL SUMs, so they add in the order the per-person statements do.
+const QString sqlFastSum[3] = {
+    QStringLiteral("SELECT Person_ID, SUM(Result) FROM NAVMET WHERE Teach_years = ? GROUP BY Person_ID"),
+    QStringLiteral("SELECT Person_ID, SUM(Result) FROM NAUINOV WHERE Teach_years = ? GROUP BY Person_ID"),
+    QStringLiteral("SELECT Person_ID, SUM(Result) FROM ORGVYX WHERE Teach_years = ? GROUP BY Person_ID")};
+const QString sqlFastPosts = QStringLiteral(
     "SELECT pos.Posada_ID, pos.Person_ID, pos.DOSU_1_ID_SP, pos.Id_DPPU_2, pos.Actuality, "
-    "CASE WHEN per.Person_ID IS NULL THEN 0 ELSE 1 END AS PersonExists "
+    "CASE WHEN per.Person_ID IS NULL THEN 0 ELSE 1 END "
     "FROM POSADA pos LEFT JOIN PERSON per ON per.Person_ID = pos.Person_ID ORDER BY pos.Posada_ID");
-const QString &sqlFastNpp = KELVARO_SQL("Rating.Fast.Npp",
-    "SELECT Id_Rejting, Id_Person, R FROM REJTING_NPP WHERE Teach_years = :TeachYear ORDER BY Id_Rejting");
-const QString &sqlFastKaf = KELVARO_SQL("Rating.Fast.Kaf",
-    "SELECT Id_kaf, Id_Person FROM REJTING_KAF WHERE Teach_years = :TeachYear ORDER BY Id_kaf");
-const QString &sqlFastZavKaf = KELVARO_SQL("Rating.Fast.ZavKaf",
-    "SELECT Id_Person, count(1) AS N FROM REJTING_ZAVKAF WHERE Teach_years = :TeachYear GROUP BY Id_Person");
-const QString &sqlFastStavka = KELVARO_SQL("Rating.Fast.Stavka",
-    "SELECT DOSU_1_ID_SP, COALESCE(Stavka_kaf,0) AS V FROM STAVKA_KAF WHERE Teach_years = :TeachYear");
+const QString sqlFastNpp =
+    QStringLiteral("SELECT Id_Rejting, Id_Person, R FROM REJTING_NPP WHERE Teach_years = ? ORDER BY Id_Rejting");
+const QString sqlFastKaf =
+    QStringLiteral("SELECT Id_kaf, Id_Person FROM REJTING_KAF WHERE Teach_years = ? ORDER BY Id_kaf");
+const QString sqlFastZavKaf =
+    QStringLiteral("SELECT Id_Person, count(1) FROM REJTING_ZAVKAF WHERE Teach_years = ? GROUP BY Id_Person");
+const QString sqlFastStavka =
+    QStringLiteral("SELECT DOSU_1_ID_SP, COALESCE(Stavka_kaf,0) FROM STAVKA_KAF WHERE Teach_years = ?");
 
-const QString &sqlFastNppUpdate = KELVARO_SQL("Rating.Fast.NppUpdate",
-    "UPDATE REJTING_NPP SET R_n_m=:v_R_n_m,R_n_i=:v_R_n_i,R_o_v=:v_R_o_v,R=:v_R,K_n_m=:v_K_n_m,K_n_i=:v_K_n_i,"
-    "K_o_v=:v_K_o_v WHERE Id_Person=:f_Id_Person AND Teach_years=:f_Teach_years");
-const QString &sqlFastKafUpdate = KELVARO_SQL("Rating.Fast.KafUpdate",
-    "UPDATE REJTING_KAF SET Id_Person=:v_Id_Person,R_kaf=:v_R_kaf WHERE Id_kaf=:f_Id_kaf AND "
-    "Teach_years=:f_Teach_years");
-const QString &sqlFastZavKafUpdate = KELVARO_SQL("Rating.Fast.ZavKafUpdate",
-    "UPDATE REJTING_ZAVKAF SET Id_Person=:v_Id_Person,Teach_years=:v_Teach_years,R_zavkaf=:v_R_zavkaf "
-    "WHERE Id_Person=:f_Id_Person AND Teach_years=:f_Teach_years");
+const QString sqlFastNppUpdate = QStringLiteral(
+    "UPDATE REJTING_NPP SET R_n_m=?,R_n_i=?,R_o_v=?,R=?,K_n_m=?,K_n_i=?,K_o_v=? WHERE Id_Rejting=?");
+const QString sqlFastKafUpdate =
+    QStringLiteral("UPDATE REJTING_KAF SET Id_Person=?,R_kaf=? WHERE Id_kaf=? AND Teach_years=?");
+const QString sqlFastZavKafUpdate =
+    QStringLiteral("UPDATE REJTING_ZAVKAF SET R_zavkaf=? WHERE Id_Person=? AND Teach_years=?");
 
-std::optional<int> OptInt(const QVariant &v)
+std::optional<int> OptInt(const TBulkStatement &q, int column)
 {
-    if (v.isNull())
+    if (q.IsNull(column))
         return std::nullopt;
-    return v.toInt();
+    return q.Int(column);
 }
 
-// One prepared statement reused for every row it writes.
-class TPrepared {
-public:
-    TPrepared(QSqlDatabase &db, const QString &canonical, int &counter) : FQuery(db), FCounter(counter)
-    {
-        const auto tr = TSqlDialect::Translate(canonical, EngineOf(db));
-        FText = tr->Statements.value(0);
-        FNames = TSqlDialect::ParameterNames(FText);
-        if (!FQuery.prepare(FText))
-            throw EDatabaseError(FQuery.lastError().text(), FQuery.lastError().nativeErrorCode(), FText);
-        FEngine = EngineOf(db);
-    }
-    TPrepared &Bind(const QString &name, const QVariant &value)
-    {
-        FQuery.bindValue(QLatin1Char(':') + name, SqlBindValue(value, FEngine));
-        return *this;
-    }
-    void Exec()
-    {
-        if (!FQuery.exec())
-            throw EDatabaseError(FQuery.lastError().text(), FQuery.lastError().nativeErrorCode(), FText);
-        ++FCounter;
-        TQuery::NoteExecuted();
-    }
-
-private:
-    QSqlQuery FQuery;
-    int &FCounter;
-    QString FText;
-    QStringList FNames;
-    TSqlEngine FEngine = TSqlEngine::seSQLite;
-};
 // Inserts rows in statements of up to 100 rows each ("VALUES (...),(...)"): the rows keep their
-// order, so generated keys come out as with one insert per row, at a fraction of the statements.
+// order, so generated keys come out as with one insert per row, at a fraction of the statements
+// (on a server each statement is a round trip). Values are numbers or text.
 class TBatchInsert {
 public:
-    TBatchInsert(QSqlDatabase &db, const QString &table, const QStringList &columns, int &counter)
+    TBatchInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns, int &counter)
         : FDb(db), FTable(table), FColumns(columns), FCounter(counter)
     {
     }
-    ~TBatchInsert() = default;
     void Add(const QVariantList &row)
     {
         FRows << row;
@@ -104,38 +68,43 @@ private:
     static constexpr int Chunk = 100;
     void Write()
     {
-        // Positional placeholders, prepared once per row count: a thousand named ones cost more to
-        // parse and look up than the insert itself. Table and column names come from this file only,
-        // and the text is plain SQL that every engine takes as it is.
-        if (FRows.size() != FPreparedRows) {
+        // Prepared once per row count. Table and column names come from this file only.
+        if (!FStatement || FRows.size() != FPreparedRows) {
             const QString tuple = QLatin1Char('(') + QStringList(FColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
                                   + QLatin1Char(')');
             const QString text = QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(')
                                  + FColumns.join(QLatin1Char(',')) + QStringLiteral(") VALUES ")
                                  + QStringList(FRows.size(), tuple).join(QLatin1Char(','));
-            FStatement = std::make_unique<QSqlQuery>(FDb);
-            if (!FStatement->prepare(text))
-                throw EDatabaseError(FStatement->lastError().text(), FStatement->lastError().nativeErrorCode(), text);
+            FStatement.reset();
+            FStatement = std::make_unique<TBulkStatement>(FDb, text);
             FPreparedRows = FRows.size();
         }
-        const TSqlEngine engine = EngineOf(FDb);
         int i = 0;
         for (const QVariantList &row : std::as_const(FRows))
-            for (const QVariant &v : row)
-                FStatement->bindValue(i++, SqlBindValue(v, engine));
-        if (!FStatement->exec())
-            throw EDatabaseError(FStatement->lastError().text(), FStatement->lastError().nativeErrorCode(),
-                                 FStatement->lastQuery());
+            for (const QVariant &v : row) {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                    FStatement->Bind(i, v.toInt());
+                    break;
+                case QMetaType::Double:
+                    FStatement->Bind(i, v.toDouble());
+                    break;
+                default:
+                    FStatement->Bind(i, v.toString());
+                    break;
+                }
+                ++i;
+            }
+        FStatement->Exec();
         ++FCounter;
-        TQuery::NoteExecuted();
         FRows.clear();
     }
-    QSqlDatabase &FDb;
+    QSqlDatabase FDb;
     QString FTable;
     QStringList FColumns;
     int &FCounter;
     QList<QVariantList> FRows;
-    std::unique_ptr<QSqlQuery> FStatement;
+    std::unique_ptr<TBulkStatement> FStatement;
     int FPreparedRows = 0;
 };
 } // namespace
@@ -154,7 +123,7 @@ void TFastRecalc::Begin(const QString &year)
         s.clear();
     FPosts.clear();
     FPostsOfPerson.clear();
-    FMembers.clear();
+    FDepartmentMembers.clear();
     FBestHead.clear();
     FCurrentPosts.clear();
     FNpp.clear();
@@ -165,34 +134,34 @@ void TFastRecalc::Begin(const QString &year)
     FZavKafInserts.clear();
     FStavka.clear();
 
-    auto open = [&](const QString &sql, bool withYear) {
-        TQuery q = FShared ? TQuery() : TQuery(FDb);
-        q.SetSQL(sql);
+    const QSqlDatabase db = Db();
+    auto open = [&](TBulkStatement &q, bool withYear) {
         if (withYear)
-            q.Param(QStringLiteral("TeachYear"), year);
+            q.Bind(0, year);
         q.Open();
-        return q;
     };
 
-    const QString *sums[3] = {&sqlFastSumNavmet, &sqlFastSumNauinov, &sqlFastSumOrgvyx};
     for (int c = 0; c < 3; ++c) {
-        TQuery q = open(*sums[c], true);
-        for (int i = 0; i < q.RecordCount(); ++i)
-            if (!q.Value(i, 0).isNull())
-                FSums[c].insert(q.Value(i, 0).toInt(), static_cast<long double>(q.Value(i, 1).toDouble()));
+        TBulkStatement q(db, sqlFastSum[c]);
+        open(q, true);
+        FSums[c].reserve(4096);
+        while (q.Next())
+            if (!q.IsNull(0))
+                FSums[c].insert(q.Int(0), static_cast<long double>(q.Double(1)));
     }
 
+    QHash<int, std::vector<int>> members; // department -> distinct persons with a post there
     {
-        TQuery q = open(sqlFastPosts, false);
-        FPosts.reserve(q.RecordCount());
-        for (int i = 0; i < q.RecordCount(); ++i) {
+        TBulkStatement q(db, sqlFastPosts);
+        open(q, false);
+        while (q.Next()) {
             TPost p;
-            p.PosadaId = q.Value(i, 0).toInt();
-            p.PersonId = OptInt(q.Value(i, 1));
-            p.Department = OptInt(q.Value(i, 2));
-            p.Kind = OptInt(q.Value(i, 3));
-            p.Current = !q.Value(i, 4).isNull() && q.Value(i, 4).toInt() == 0;
-            p.PersonExists = q.Value(i, 5).toInt() == 1;
+            p.PosadaId = q.Int(0);
+            p.PersonId = OptInt(q, 1);
+            p.Department = OptInt(q, 2);
+            p.Kind = OptInt(q, 3);
+            p.Current = !q.IsNull(4) && q.Int(4) == 0;
+            p.PersonExists = q.Int(5) == 1;
             const int index = static_cast<int>(FPosts.size());
             FPosts.push_back(p);
             if (p.Department && p.Kind && (*p.Kind == HeadDepartment || *p.Kind == VOHeadDepartment)) {
@@ -207,7 +176,7 @@ void TFastRecalc::Begin(const QString &year)
             if (p.Current && p.PersonExists)
                 ++FCurrentPosts[*p.PersonId];
             if (p.Department) {
-                auto &m = FMembers[*p.Department];
+                auto &m = members[*p.Department];
                 if (std::find(m.begin(), m.end(), *p.PersonId) == m.end())
                     m.push_back(*p.PersonId);
             }
@@ -215,42 +184,56 @@ void TFastRecalc::Begin(const QString &year)
     }
 
     {
-        TQuery q = open(sqlFastNpp, true);
-        for (int i = 0; i < q.RecordCount(); ++i) {
-            if (q.Value(i, 1).isNull())
+        TBulkStatement q(db, sqlFastNpp);
+        open(q, true);
+        while (q.Next()) {
+            if (q.IsNull(1))
                 continue;
             TNppRow row;
-            row.Key = q.Value(i, 0).toInt();
-            if (!q.Value(i, 2).isNull())
-                row.R = q.Value(i, 2).toDouble();
-            FNpp[q.Value(i, 1).toInt()].push_back(row);
+            row.Key = q.Int(0);
+            if (!q.IsNull(2))
+                row.R = q.Double(2);
+            FNpp[q.Int(1)].push_back(row);
         }
     }
     {
-        TQuery q = open(sqlFastKaf, true);
-        for (int i = 0; i < q.RecordCount(); ++i) {
-            if (q.Value(i, 1).isNull())
+        TBulkStatement q(db, sqlFastKaf);
+        open(q, true);
+        while (q.Next()) {
+            if (q.IsNull(1))
                 continue;
             TKafRow row;
-            row.Key = q.Value(i, 0).toInt();
-            row.Person = q.Value(i, 1).toInt();
+            row.Key = q.Int(0);
+            row.Person = q.Int(1);
             FKaf[row.Person].push_back(row);
         }
     }
     {
-        TQuery q = open(sqlFastZavKaf, true);
-        for (int i = 0; i < q.RecordCount(); ++i)
-            if (!q.Value(i, 0).isNull())
-                FZavKaf[q.Value(i, 0).toInt()].Existing = q.Value(i, 1).toInt();
+        TBulkStatement q(db, sqlFastZavKaf);
+        open(q, true);
+        while (q.Next())
+            if (!q.IsNull(0))
+                FZavKaf[q.Int(0)].Existing = q.Int(1);
     }
     {
-        TQuery q = open(sqlFastStavka, true);
-        for (int i = 0; i < q.RecordCount(); ++i) {
-            if (q.Value(i, 0).isNull())
+        TBulkStatement q(db, sqlFastStavka);
+        open(q, true);
+        while (q.Next()) {
+            if (q.IsNull(0))
                 continue;
-            auto &s = FStavka[q.Value(i, 0).toInt()];
+            auto &s = FStavka[q.Int(0)];
             ++s.first;
-            s.second = q.Value(i, 1).toDouble();
+            s.second = q.Double(1);
+        }
+    }
+    // A department's sum runs over the members with current posts, each row's R weighted by the
+    // number of those posts; the members' row lists are looked up once here, not at every step.
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        auto &refs = FDepartmentMembers[it.key()];
+        for (int x : it.value()) {
+            const int weight = FCurrentPosts.value(x, 0);
+            if (weight > 0)
+                refs.push_back({static_cast<long double>(weight), &FNpp[x]});
         }
     }
     FWriteStatements = 0;
@@ -291,21 +274,14 @@ int TFastRecalc::FirstDepartment(int personId) const
 
 long double TFastRecalc::DepartmentSum(int department) const
 {
-    const auto members = FMembers.constFind(department);
-    if (members == FMembers.constEnd())
+    const auto members = FDepartmentMembers.constFind(department);
+    if (members == FDepartmentMembers.constEnd())
         return 0.0L;
     long double sum = 0.0L;
-    for (int x : *members) {
-        const int weight = FCurrentPosts.value(x, 0);
-        if (weight == 0)
-            continue;
-        const auto rows = FNpp.constFind(x);
-        if (rows == FNpp.constEnd())
-            continue;
-        for (const TNppRow &row : *rows)
+    for (const TMemberRef &x : *members)
+        for (const TNppRow &row : *x.Rows)
             if (row.R)
-                sum += static_cast<long double>(weight) * static_cast<long double>(*row.R);
-    }
+                sum += x.Weight * static_cast<long double>(*row.R);
     return static_cast<long double>(static_cast<double>(sum));
 }
 
@@ -368,13 +344,13 @@ void TFastRecalc::Step(int p, IRatingSink &sink)
         FKafInserts.emplace_back(h, static_cast<int>(kaf.size()) - 1);
     }
 
-    const auto headRows = FNpp.constFind(h);
+    const auto headRows = FNpp.find(h);
     long double rh = 0.0L;
-    if (headRows != FNpp.constEnd()) {
-        if (headRows->size() > 1)
+    if (headRows != FNpp.end()) {
+        if (headRows->second.size() > 1)
             throw EKelvaroError(RatingTexts::DoubleValueDuplicate());
-        if (headRows->size() == 1)
-            rh = static_cast<long double>(headRows->front().R.value_or(0.0));
+        if (headRows->second.size() == 1)
+            rh = static_cast<long double>(headRows->second.front().R.value_or(0.0));
     }
     const long double rzk = 0.3L * rkaf + rh;
     sink.ShowHead(rzk);
@@ -412,18 +388,20 @@ void TFastRecalc::Flush()
     try {
         const QString year = FYear;
         {
-            TPrepared upd(db, sqlFastNppUpdate, FWriteStatements);
-            for (auto it = FNpp.constBegin(); it != FNpp.constEnd(); ++it) {
-                const auto &rows = it.value();
+            // By key: every row of the person and year that the pass read (duplicates too), which
+            // is what the engine's update by person and year reaches, without the statement journal
+            // SQLite keeps for an update that may touch several rows.
+            TBulkStatement upd(db, sqlFastNppUpdate);
+            for (const auto &[person, rows] : FNpp) {
                 if (rows.empty() || rows.front().Key == 0 || !rows.front().Dirty)
                     continue;
                 const double *v = rows.front().Values;
-                upd.Bind(QStringLiteral("v_R_n_m"), v[0]).Bind(QStringLiteral("v_R_n_i"), v[1])
-                    .Bind(QStringLiteral("v_R_o_v"), v[2]).Bind(QStringLiteral("v_R"), v[3])
-                    .Bind(QStringLiteral("v_K_n_m"), v[4]).Bind(QStringLiteral("v_K_n_i"), v[5])
-                    .Bind(QStringLiteral("v_K_o_v"), v[6]).Bind(QStringLiteral("f_Id_Person"), it.key())
-                    .Bind(QStringLiteral("f_Teach_years"), year);
-                upd.Exec();
+                for (int i = 0; i < 7; ++i)
+                    upd.Bind(i, v[i]);
+                for (const TNppRow &row : rows) {
+                    upd.Bind(7, row.Key).Exec();
+                    ++FWriteStatements;
+                }
             }
         }
         {
@@ -435,14 +413,14 @@ void TFastRecalc::Flush()
             ins.Finish();
         }
         {
-            TPrepared upd(db, sqlFastKafUpdate, FWriteStatements);
+            TBulkStatement upd(db, sqlFastKafUpdate);
+            upd.Bind(3, year);
             for (auto it = FKaf.constBegin(); it != FKaf.constEnd(); ++it)
                 for (const TKafRow &row : it.value()) {
                     if (row.Key == 0 || !row.Dirty)
                         continue;
-                    upd.Bind(QStringLiteral("v_Id_Person"), row.Person).Bind(QStringLiteral("v_R_kaf"), row.RKaf)
-                        .Bind(QStringLiteral("f_Id_kaf"), row.Key).Bind(QStringLiteral("f_Teach_years"), year);
-                    upd.Exec();
+                    upd.Bind(0, row.Person).Bind(1, row.RKaf).Bind(2, row.Key).Exec();
+                    ++FWriteStatements;
                     ++FDepartmentRows;
                 }
         }
@@ -457,14 +435,14 @@ void TFastRecalc::Flush()
             ins.Finish();
         }
         {
-            TPrepared upd(db, sqlFastZavKafUpdate, FWriteStatements);
+            // The engine also sets Id_Person and Teach_years to the values they are matched on.
+            TBulkStatement upd(db, sqlFastZavKafUpdate);
+            upd.Bind(2, year);
             for (auto it = FZavKaf.constBegin(); it != FZavKaf.constEnd(); ++it) {
                 if (it->Existing == 0 || !it->Dirty)
                     continue;
-                upd.Bind(QStringLiteral("v_Id_Person"), it.key()).Bind(QStringLiteral("v_Teach_years"), year)
-                    .Bind(QStringLiteral("v_R_zavkaf"), it->Value).Bind(QStringLiteral("f_Id_Person"), it.key())
-                    .Bind(QStringLiteral("f_Teach_years"), year);
-                upd.Exec();
+                upd.Bind(0, it->Value).Bind(1, it.key()).Exec();
+                ++FWriteStatements;
                 ++FHeads;
             }
         }

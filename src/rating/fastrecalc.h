@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TFastRecalc {
@@ -77,10 +78,15 @@ private:
     QHash<int, long double> FSums[3];
     std::vector<TPost> FPosts;                     // by Posada_ID
     QHash<int, std::vector<int>> FPostsOfPerson;   // indexes into FPosts, by Posada_ID
-    QHash<int, std::vector<int>> FMembers;         // department -> distinct persons with a post there
     QHash<int, int> FBestHead;                     // department -> index of the head post that wins
     QHash<int, int> FCurrentPosts;                 // person (existing in PERSON) -> current post rows
-    QHash<int, std::vector<TNppRow>> FNpp;
+    // Node-based, so the department lists below may point at a person's rows while others are added.
+    std::unordered_map<int, std::vector<TNppRow>> FNpp;
+    struct TMemberRef {
+        long double Weight; // current posts of the member
+        const std::vector<TNppRow> *Rows;
+    };
+    QHash<int, std::vector<TMemberRef>> FDepartmentMembers; // members in the order of their first post there
     std::vector<std::pair<int, int>> FNppInserts;  // (person, index in FNpp[person])
     QHash<int, std::vector<TKafRow>> FKaf;
     std::vector<std::pair<int, int>> FKafInserts;

@@ -619,6 +619,38 @@ CREATE INDEX IX_ORGVYX_YearPerson ON ORGVYX (Teach_years, Person_ID, Result);
 CREATE INDEX IX_NAUINOV_YearPerson ON NAUINOV (Teach_years, Person_ID, Result);
 )SQL";
 
+// The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
+// temporary table of the three names for every statement that writes the row, once per column:
+// several times the cost of the write itself. The two-name complement is compared in place and
+// accepts and refuses exactly the same values. Only the stored text of the constraints changes, not
+// a byte of the rows, so the table definitions are rewritten in place (the procedure SQLite documents
+// for constraint changes) instead of copying every table.
+void RewriteRealChecks(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    auto exec = [&](const QString &sql) {
+        if (!q.exec(sql))
+            throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
+    };
+    exec(QStringLiteral("PRAGMA schema_version"));
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("Не вдалося прочитати версію схеми"));
+    const qint64 version = q.value(0).toLongLong();
+    q.finish();
+    exec(QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, \") IN ('integer', 'real', 'null'))\", "
+                            "\") NOT IN ('text', 'blob'))\") WHERE type = 'table' "
+                            "AND instr(sql, ') IN (''integer'', ''real'', ''null''))') > 0"));
+        // A new schema version makes every connection, this one included, read the definitions again.
+        exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+    } catch (...) {
+        q.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+        throw;
+    }
+    exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
 // NUM(col) / INT(col) → a typed column that refuses text values.
 QString ExpandTypedColumns(QString script)
 {
@@ -644,6 +676,7 @@ const QList<TMigration> &TMigrations::All()
         {1, QStringLiteral("Таблиці та індекси"), ExpandTypedColumns(QString::fromUtf8(Migration1))},
         {2, QStringLiteral("Представлення"), QString::fromUtf8(Migration2)},
         {3, QStringLiteral("Індекси річних сум"), QString::fromUtf8(Migration3)},
+        {4, QStringLiteral("Швидші перевірки числових полів"), QString(), RewriteRealChecks},
     };
     return list;
 }
@@ -732,6 +765,8 @@ void TMigrations::Apply(QSqlDatabase &db, const QList<TMigration> &migrations)
                                     "Version INTEGER PRIMARY KEY, Description TEXT, Applied TEXT)"));
             for (const QString &stmt : SplitScript(m.Script))
                 Exec(db, stmt);
+            if (m.Code)
+                m.Code(db);
             QSqlQuery q(db);
             q.prepare(QStringLiteral("INSERT INTO SchemaVersion (Version, Description, Applied) VALUES (?, ?, ?)"));
             q.addBindValue(m.Version);

@@ -5,11 +5,14 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct TMigration {
     int Version = 0;
     QString Description;
     QString Script; // SQLite statements separated by ';'
+    // Runs after the script, in the same transaction: for a change a fixed script cannot express.
+    std::function<void(QSqlDatabase &)> Code = nullptr;
 };
 
 class TMigrations {

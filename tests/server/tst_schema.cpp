@@ -111,6 +111,30 @@ private slots:
         TConnector::CloseNamed(QStringLiteral("numeric"));
     }
 
+    // A database made before the numeric checks were rewritten keeps its rows and ends with only
+    // the cheaper form, still refusing text.
+    void realChecksRewrittenInPlace()
+    {
+        QSqlDatabase db = OpenFresh(QStringLiteral("rewrite"));
+        TMigrations::Apply(db, TMigrations::All().mid(0, 3));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO NAVMET (Teach_years, Person_ID, Result) VALUES ('2017-2018', 1, 2.5)")));
+        const QString threeNames = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE instr(sql, "
+                                                  "') IN (''integer'', ''real'', ''null''))') > 0");
+        QVERIFY(Scalar(db, threeNames).toInt() > 10);
+        TSchema::Upgrade(db);
+        QCOMPARE(Scalar(db, threeNames).toInt(), 0);
+        QCOMPARE(Scalar(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT Result FROM NAVMET")).toDouble(), 2.5);
+        QVERIFY(!q.exec(QStringLiteral("UPDATE NAVMET SET Result = '2,5'")));
+        QVERIFY(q.lastError().text().contains(QLatin1String("CHECK")));
+        QVERIFY(!q.exec(QStringLiteral("UPDATE NAVMET SET Result = x'01'")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE NAVMET SET Result = 3")));
+        q.finish();
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("rewrite"));
+    }
+
     void newerDatabaseIsRefused()
     {
         QSqlDatabase db = OpenFresh(QStringLiteral("newer"));

@@ -975,4 +975,5 @@ GO
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
 GO
