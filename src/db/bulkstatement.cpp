@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
+#include <atomic>
 #include <sqlite3.h>
 
 sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
@@ -16,11 +17,19 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.data());
 }
 
+namespace {
+std::atomic<bool> sDirectLayer{true};
+}
+
+void TBulkStatement::EnableDirectLayer(bool on) { sDirectLayer = on; }
+
+bool TBulkStatement::IsDirect(const QSqlDatabase &db) { return sDirectLayer && SqliteHandleOf(db); }
+
 TBulkStatement::TBulkStatement(const QSqlDatabase &db, const QString &sql, TLayer layer) : FText(sql)
 {
     if (!db.isOpen())
         throw EDatabaseError(QStringLiteral("Немає з'єднання з базою даних"), {}, sql);
-    FHandle = layer == TLayer::Direct ? SqliteHandleOf(db) : nullptr;
+    FHandle = layer == TLayer::Direct && IsDirect(db) ? SqliteHandleOf(db) : nullptr;
     if (FHandle) {
         const QByteArray utf8 = sql.toUtf8();
         const int rc = sqlite3_prepare_v3(FHandle, utf8.constData(), static_cast<int>(utf8.size()),

@@ -17,6 +17,11 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db);
 class TBulkStatement {
 public:
     enum class TLayer { Direct, Qt };
+    // Whether statements on the embedded database go straight to SQLite (the default). Tests turn it
+    // off to run the server engines' path, multi-row inserts included, on an embedded file.
+    static void EnableDirectLayer(bool on);
+    // Whether statements on this connection go straight to SQLite.
+    static bool IsDirect(const QSqlDatabase &db);
     // Direct: straight to SQLite when the connection is embedded. Qt: always through QSqlQuery
     // (the path of the server engines, which tests take on the embedded database).
     TBulkStatement(const QSqlDatabase &db, const QString &sql, TLayer layer = TLayer::Direct);

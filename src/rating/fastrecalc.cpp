@@ -43,19 +43,20 @@ std::optional<int> OptInt(const TBulkStatement &q, int column)
     return q.Int(column);
 }
 
-// Inserts rows in statements of up to 100 rows each ("VALUES (...),(...)"): the rows keep their
-// order, so generated keys come out as with one insert per row, at a fraction of the statements
-// (on a server each statement is a round trip). Values are numbers or text.
+// Inserts rows in the order given, so generated keys come out as with one insert per row. On a
+// server each statement is a round trip, so rows go in statements of up to 100 ("VALUES (...),(...)");
+// the embedded engine runs in-process and is fastest with one prepared row statement reused.
+// Values are numbers or text.
 class TBatchInsert {
 public:
     TBatchInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns, int &counter)
-        : FDb(db), FTable(table), FColumns(columns), FCounter(counter)
+        : FDb(db), FTable(table), FColumns(columns), FCounter(counter), FChunk(TBulkStatement::IsDirect(db) ? 1 : 100)
     {
     }
     void Add(const QVariantList &row)
     {
         FRows << row;
-        if (FRows.size() == Chunk)
+        if (FRows.size() == FChunk)
             Write();
     }
     void Finish()
@@ -65,7 +66,6 @@ public:
     }
 
 private:
-    static constexpr int Chunk = 100;
     void Write()
     {
         // Prepared once per row count. Table and column names come from this file only.
@@ -106,6 +106,7 @@ private:
     QList<QVariantList> FRows;
     std::unique_ptr<TBulkStatement> FStatement;
     int FPreparedRows = 0;
+    qsizetype FChunk;
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "db/bulkstatement.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "rating_helper.h"
@@ -60,10 +61,12 @@ private slots:
         QTest::addColumn<double>("secondPosts");
         QTest::addColumn<int>("departments");
         QTest::addColumn<bool>("heads");
-        QTest::newRow("all users, 40% second posts") << 1u << 0.4 << 6 << false;
-        QTest::newRow("all users, most staff in two departments") << 2u << 0.9 << 7 << false;
-        QTest::newRow("all users, many small departments") << 3u << 0.5 << 15 << false;
-        QTest::newRow("heads") << 4u << 0.6 << 8 << true;
+        QTest::addColumn<bool>("serverPath"); // the one-pass run through the Qt layer, multi-row inserts
+        QTest::newRow("all users, 40% second posts") << 1u << 0.4 << 6 << false << false;
+        QTest::newRow("all users, most staff in two departments") << 2u << 0.9 << 7 << false << false;
+        QTest::newRow("all users, many small departments") << 3u << 0.5 << 15 << false << false;
+        QTest::newRow("heads") << 4u << 0.6 << 8 << true << false;
+        QTest::newRow("all users, server engines' path") << 5u << 0.6 << 12 << false << true;
     }
     void methodsAgree()
     {
@@ -71,10 +74,13 @@ private slots:
         QFETCH(double, secondPosts);
         QFETCH(int, departments);
         QFETCH(bool, heads);
+        QFETCH(bool, serverPath);
         TUniversitySpec spec;
         spec.Seed = seed;
         spec.SecondPostShare = secondPosts;
         spec.Departments = departments;
+        if (serverPath)
+            spec.Staff = 300; // more than one statement of 100 inserted rows
         TCopies c = MakeCopies(spec);
         const TRunKind kind = heads ? TRunKind::rkHeads : TRunKind::rkAllUsers;
         const QList<int> persons = LoadRunList(kind, c.PerPerson);
@@ -93,6 +99,8 @@ private slots:
 
         TRecordingSink perPersonSink, fastSink;
         RunRating(TRunMethod::rmPerPerson, persons, yearOf, perPersonSink, c.PerPerson);
+        TBulkStatement::EnableDirectLayer(!serverPath);
+        const auto restore = qScopeGuard([] { TBulkStatement::EnableDirectLayer(true); });
         const TRunResult fast = RunRating(TRunMethod::rmFast, persons, yearOf, fastSink, c.Fast);
         QCOMPARE(fast.Processed, persons.size());
         for (int i = 0; i < persons.size(); ++i)
