@@ -13,7 +13,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <ctime>
 
 namespace {
@@ -79,52 +81,82 @@ int main(int argc, char *argv[])
     spec.SecondPostShare = 0.4;
     const QString year = spec.Years.last();
 
+    const int repeat = std::max(1, option(QStringLiteral("--repeat"), 5));
+
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.db")), b = dir.filePath(QStringLiteral("b.db")),
-                  c = dir.filePath(QStringLiteral("c.db"));
+    const QString generated = dir.filePath(QStringLiteral("generated.db"));
     try {
         QElapsedTimer t;
         t.start();
         {
-            QSqlDatabase db = CreateRatingDatabase(a, QStringLiteral("gen"));
+            QSqlDatabase db = CreateRatingDatabase(generated, QStringLiteral("gen"));
             GenerateUniversity(db, spec);
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         TConnector::CloseNamed(QStringLiteral("gen"));
-        QFile::copy(a, b);
-        QFile::copy(a, c);
         if (args.contains(QStringLiteral("--keep"))) {
             QFile::remove(QStringLiteral("/tmp/kelvaro-bench-rating.db"));
-            QFile::copy(a, QStringLiteral("/tmp/kelvaro-bench-rating.db"));
+            QFile::copy(generated, QStringLiteral("/tmp/kelvaro-bench-rating.db"));
         }
         out << "University: " << spec.Staff << " staff, " << spec.Departments << " departments, "
             << spec.RecordsPerYear << " records per person and year over " << spec.Years.size()
             << " teaching years (" << spec.Staff * spec.RecordsPerYear * spec.Years.size() << " records); generated in "
             << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s\n";
-        out << "Recalculation of " << year << " for all active users:\n";
+        out << "Recalculation of " << year << " for all active users, each method " << repeat
+            << " times on fresh copies, interleaved (median, and the best run):\n";
         out.flush();
 
-        const TTiming fast = Run(TRunMethod::rmFast, false, c, QStringLiteral("c"), year);
-        const TTiming perPerson = Run(TRunMethod::rmPerPerson, false, a, QStringLiteral("a"), year);
-        const TTiming oneTx = Run(TRunMethod::rmPerPerson, true, b, QStringLiteral("b"), year);
-        auto line = [&](const char *what, const TTiming &x) {
-            out << "  " << what << QString::number(x.Seconds * 1000, 'f', 1).rightJustified(9) << " ms wall"
-                << QString::number(x.Cpu * 1000, 'f', 1).rightJustified(9) << " ms CPU"
-                << QString::number(x.Statements).rightJustified(8) << " statements\n";
+        // Each repetition runs the three methods on their own fresh copies, one after the other, so
+        // that a busy moment of the machine does not fall on one method only.
+        std::vector<TTiming> runs[3];
+        QStringList tables[3];
+        const TRunMethod methods[3] = {TRunMethod::rmPerPerson, TRunMethod::rmPerPerson, TRunMethod::rmFast};
+        const bool oneTransaction[3] = {false, true, false};
+        for (int r = 0; r < repeat; ++r)
+            for (int m : {2, 0, 1}) {
+                const QString name = QStringLiteral("m%1").arg(m);
+                const QString path = dir.filePath(name + QStringLiteral(".db"));
+                TConnector::CloseNamed(name);
+                QFile::remove(path);
+                QFile::remove(path + QStringLiteral("-wal"));
+                QFile::remove(path + QStringLiteral("-shm"));
+                QFile::copy(generated, path);
+                runs[m].push_back(Run(methods[m], oneTransaction[m], path, name, year));
+                if (r == repeat - 1) {
+                    QSqlDatabase db = QSqlDatabase::database(name);
+                    tables[m] = DumpRatingTables(db);
+                }
+            }
+        auto median = [](std::vector<TTiming> v, double TTiming::*field) {
+            std::sort(v.begin(), v.end(), [&](const TTiming &x, const TTiming &y) { return x.*field < y.*field; });
+            return v[v.size() / 2].*field;
         };
-        line("per person, each statement committed on its own:", perPerson);
-        line("per person, one transaction:                     ", oneTx);
-        line("one pass in memory, one transaction:             ", fast);
-        out << "  ratios (wall): " << QString::number(perPerson.Seconds / fast.Seconds, 'f', 1) << "x and "
-            << QString::number(oneTx.Seconds / fast.Seconds, 'f', 1) << "x\n";
-        out << "  ratios (CPU):  " << QString::number(perPerson.Cpu / fast.Cpu, 'f', 1) << "x and "
-            << QString::number(oneTx.Cpu / fast.Cpu, 'f', 1) << "x\n";
-
-        QSqlDatabase da = QSqlDatabase::database(QStringLiteral("a")), db2 = QSqlDatabase::database(QStringLiteral("b")),
-                     dc = QSqlDatabase::database(QStringLiteral("c"));
-        const QStringList ta = DumpRatingTables(da), tb = DumpRatingTables(db2), tc = DumpRatingTables(dc);
-        out << "  tables equal: " << (ta == tc && tb == tc ? "yes" : "NO") << " (" << tc.size() << " rating rows)\n";
+        auto best = [](const std::vector<TTiming> &v, double TTiming::*field) {
+            double b = v.front().*field;
+            for (const TTiming &x : v)
+                b = std::min(b, x.*field);
+            return b;
+        };
+        auto line = [&](const char *what, int m) {
+            out << "  " << what << QString::number(median(runs[m], &TTiming::Seconds) * 1000, 'f', 1).rightJustified(9)
+                << " ms wall (best " << QString::number(best(runs[m], &TTiming::Seconds) * 1000, 'f', 1) << ")"
+                << QString::number(median(runs[m], &TTiming::Cpu) * 1000, 'f', 1).rightJustified(9) << " ms CPU"
+                << QString::number(runs[m].front().Statements).rightJustified(8) << " statements\n";
+        };
+        line("per person, each statement committed on its own:", 0);
+        line("per person, one transaction:                     ", 1);
+        line("one pass in memory, one transaction:             ", 2);
+        const double fastWall = median(runs[2], &TTiming::Seconds), fastCpu = median(runs[2], &TTiming::Cpu);
+        out << "  ratios of the medians (wall): " << QString::number(median(runs[0], &TTiming::Seconds) / fastWall, 'f', 1)
+            << "x and " << QString::number(median(runs[1], &TTiming::Seconds) / fastWall, 'f', 1) << "x\n";
+        out << "  ratios of the medians (CPU):  " << QString::number(median(runs[0], &TTiming::Cpu) / fastCpu, 'f', 1)
+            << "x and " << QString::number(median(runs[1], &TTiming::Cpu) / fastCpu, 'f', 1) << "x\n";
+        const bool ok = tables[0] == tables[2] && tables[1] == tables[2];
+        out << "  tables equal: " << (ok ? "yes" : "NO") << " (" << tables[2].size() << " rating rows)\n";
+        const QString c = dir.filePath(QStringLiteral("m2.db"));
+        for (int m = 0; m < 3; ++m)
+            TConnector::CloseNamed(QStringLiteral("m%1").arg(m));
 
         // One person's refresh after a form closes: the procedure and the read-back, on the shared connection.
         Connector().OpenEmbedded(c);
@@ -151,7 +183,6 @@ int main(int argc, char *argv[])
                 << QString::number(r.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
         }
         Connector().Close();
-        const bool ok = ta == tc && tb == tc;
         return ok ? 0 : 1;
     } catch (const EKelvaroError &e) {
         out << "Помилка: " << e.Message() << "\n";
