@@ -1,10 +1,13 @@
 #include "migrations.h"
+#include "db/bulkstatement.h"
 #include "db/errors.h"
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <sqlite3.h>
 
 // Conventions of the scripts below:
 // - Keys the server assigns are INTEGER PRIMARY KEY (the row id); keys the client computes are the
@@ -637,6 +640,17 @@ void RewriteRealChecks(QSqlDatabase &db)
         throw EDatabaseError(QStringLiteral("Не вдалося прочитати версію схеми"));
     const qint64 version = q.value(0).toLongLong();
     q.finish();
+    // A library built "defensive" refuses writes to the schema table; lift that for this change only.
+    sqlite3 *handle = SqliteHandleOf(db);
+    int defensive = 0;
+    if (handle) {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    }
+    const auto restore = qScopeGuard([&] {
+        if (handle && defensive)
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    });
     exec(QStringLiteral("PRAGMA writable_schema = ON"));
     try {
         exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, \") IN ('integer', 'real', 'null'))\", "

@@ -1,4 +1,5 @@
 #include "db/admincommand.h"
+#include "db/bulkstatement.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "server/migrations.h"
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 // The embedded database's schema: creation, upgrade rules, self-check and agreement with the
 // SQL Server script.
@@ -122,8 +124,16 @@ private slots:
         const QString threeNames = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE instr(sql, "
                                                   "') IN (''integer'', ''real'', ''null''))') > 0");
         QVERIFY(Scalar(db, threeNames).toInt() > 10);
+        // Some builds of the library refuse schema writes ("defensive"); the setting is kept.
+        sqlite3 *handle = SqliteHandleOf(db);
+        QVERIFY(handle);
+        int defensive = 0;
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+        QCOMPARE(defensive, 1);
         TSchema::Upgrade(db);
         QCOMPARE(Scalar(db, threeNames).toInt(), 0);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        QCOMPARE(defensive, 1);
         QCOMPARE(Scalar(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(Scalar(db, QStringLiteral("SELECT Result FROM NAVMET")).toDouble(), 2.5);
         QVERIFY(!q.exec(QStringLiteral("UPDATE NAVMET SET Result = '2,5'")));
