@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 // The recalculation window, the rating panel and pie, and the deletions, as a user meets them.
@@ -119,6 +120,11 @@ private slots:
         // The panel shows the last person's values, drawn once at the end.
         QCOMPARE(panel.Series1()->count(), 3);
         QVERIFY(!panel.FieldText(QStringLiteral("fc_edtRnpp")).isEmpty());
+        if (const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !dir.isEmpty()) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            QVERIFY(form->grab().save(QDir(dir).filePath(QStringLiteral("calculate.png"))));
+        }
         delete form;
     }
 
@@ -239,8 +245,8 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTest::qWait(50);
-        const QString path = QStringLiteral("/tmp/rating-panel.png");
-        QVERIFY(panel.grab().save(path));
+        if (const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !dir.isEmpty())
+            QVERIFY(panel.grab().save(QDir(dir).filePath(QStringLiteral("rating-panel.png"))));
         QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRov")), QStringLiteral("17,2"));
     }
 
