@@ -32,16 +32,14 @@ TBulkStatement::TBulkStatement(const QSqlDatabase &db, const QString &sql, TLaye
     FHandle = layer == TLayer::Direct && IsDirect(db) ? SqliteHandleOf(db) : nullptr;
     if (FHandle) {
         const QByteArray utf8 = sql.toUtf8();
-        const int rc = sqlite3_prepare_v3(FHandle, utf8.constData(), static_cast<int>(utf8.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr);
-        if (rc != SQLITE_OK)
-            Fail(rc);
+        Check(sqlite3_prepare_v3(FHandle, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                 &FStmt, nullptr));
         return;
     }
     FQuery = std::make_unique<QSqlQuery>(db);
     FQuery->setForwardOnly(true);
     if (!FQuery->prepare(sql))
-        throw EDatabaseError(FQuery->lastError().text(), FQuery->lastError().nativeErrorCode(), sql);
+        FailQt();
 }
 
 TBulkStatement::~TBulkStatement()
@@ -50,32 +48,38 @@ TBulkStatement::~TBulkStatement()
         sqlite3_finalize(FStmt);
 }
 
-void TBulkStatement::Fail(int code) const
+void TBulkStatement::Check(int code) const
 {
-    const QString message = FHandle ? QString::fromUtf8(sqlite3_errmsg(FHandle)) : QString();
+    if (code == SQLITE_OK)
+        return;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(FHandle));
+    // Reset after reading the message: a failed statement must not keep its snapshot or its lock.
+    if (FStmt)
+        sqlite3_reset(FStmt);
     throw EDatabaseError(message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : message,
                          QString::number(code), FText);
 }
 
+void TBulkStatement::FailQt() const
+{
+    throw EDatabaseError(FQuery->lastError().text(), FQuery->lastError().nativeErrorCode(), FText);
+}
+
 TBulkStatement &TBulkStatement::Bind(int index, double value)
 {
-    if (FStmt) {
-        if (const int rc = sqlite3_bind_double(FStmt, index + 1, value); rc != SQLITE_OK)
-            Fail(rc);
-    } else {
+    if (FStmt)
+        Check(sqlite3_bind_double(FStmt, index + 1, value));
+    else
         FQuery->bindValue(index, value);
-    }
     return *this;
 }
 
 TBulkStatement &TBulkStatement::Bind(int index, int value)
 {
-    if (FStmt) {
-        if (const int rc = sqlite3_bind_int(FStmt, index + 1, value); rc != SQLITE_OK)
-            Fail(rc);
-    } else {
+    if (FStmt)
+        Check(sqlite3_bind_int(FStmt, index + 1, value));
+    else
         FQuery->bindValue(index, value);
-    }
     return *this;
 }
 
@@ -83,10 +87,7 @@ TBulkStatement &TBulkStatement::Bind(int index, const QString &value)
 {
     if (FStmt) {
         const QByteArray utf8 = value.toUtf8();
-        if (const int rc = sqlite3_bind_text(FStmt, index + 1, utf8.constData(), static_cast<int>(utf8.size()),
-                                             SQLITE_TRANSIENT);
-            rc != SQLITE_OK)
-            Fail(rc);
+        Check(sqlite3_bind_text(FStmt, index + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
     } else {
         FQuery->bindValue(index, value);
     }
@@ -95,12 +96,10 @@ TBulkStatement &TBulkStatement::Bind(int index, const QString &value)
 
 TBulkStatement &TBulkStatement::BindNull(int index)
 {
-    if (FStmt) {
-        if (const int rc = sqlite3_bind_null(FStmt, index + 1); rc != SQLITE_OK)
-            Fail(rc);
-    } else {
+    if (FStmt)
+        Check(sqlite3_bind_null(FStmt, index + 1));
+    else
         FQuery->bindValue(index, QVariant());
-    }
     return *this;
 }
 
@@ -109,29 +108,22 @@ int TBulkStatement::Exec()
     TQuery::NoteExecuted();
     if (FStmt) {
         const int rc = sqlite3_step(FStmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(FHandle));
-            sqlite3_reset(FStmt);
-            throw EDatabaseError(message, QString::number(rc), FText);
-        }
+        Check(rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc);
         sqlite3_reset(FStmt);
         return sqlite3_changes(FHandle);
     }
     if (!FQuery->exec())
-        throw EDatabaseError(FQuery->lastError().text(), FQuery->lastError().nativeErrorCode(), FText);
+        FailQt();
     return FQuery->numRowsAffected();
 }
 
 void TBulkStatement::Open()
 {
     TQuery::NoteExecuted();
-    if (FStmt) {
+    if (FStmt)
         sqlite3_reset(FStmt);
-        FOpen = true;
-        return;
-    }
-    if (!FQuery->exec())
-        throw EDatabaseError(FQuery->lastError().text(), FQuery->lastError().nativeErrorCode(), FText);
+    else if (!FQuery->exec())
+        FailQt();
     FOpen = true;
 }
 
@@ -142,19 +134,15 @@ bool TBulkStatement::Next()
     if (!FStmt) {
         FOpen = FQuery->next();
         if (!FOpen && FQuery->lastError().isValid())
-            throw EDatabaseError(FQuery->lastError().text(), FQuery->lastError().nativeErrorCode(), FText);
+            FailQt();
         return FOpen;
     }
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW)
         return true;
     FOpen = false;
+    Check(rc == SQLITE_DONE ? SQLITE_OK : rc);
     // Reset at once: a statement left stepping would hold the read snapshot open.
-    if (rc != SQLITE_DONE) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(FHandle));
-        sqlite3_reset(FStmt);
-        throw EDatabaseError(message, QString::number(rc), FText);
-    }
     sqlite3_reset(FStmt);
     return false;
 }

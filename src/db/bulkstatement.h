@@ -47,7 +47,10 @@ public:
     const QString &Text() const { return FText; }
 
 private:
-    [[noreturn]] void Fail(int code) const;
+    // Throws SQLite's message for a code other than SQLITE_OK (resetting the statement), or the Qt
+    // layer's last error.
+    void Check(int code) const;
+    [[noreturn]] void FailQt() const;
 
     QString FText;
     sqlite3 *FHandle = nullptr;

@@ -1,10 +1,9 @@
 #include "serverobjects.h"
 #include "bulkstatement.h"
 #include "errors.h"
+#include "query.h"
 #include <QMap>
 #include <QMutex>
-#include <QSqlDriver>
-#include <QVariant>
 #include <sqlite3.h>
 
 namespace {
@@ -48,7 +47,7 @@ void TServerObjects::AddSqliteInstaller(const QString &name, TSqliteInstaller in
 
 void TServerObjects::InstallSqlite(QSqlDatabase &db)
 {
-    if (!db.isValid() || !db.driver() || qstrcmp(db.driver()->handle().typeName(), "sqlite3*") != 0)
+    if (!db.isValid() || EngineOf(db) != TSqlEngine::seSQLite)
         throw EDatabaseError(QStringLiteral("Не вдалося отримати дескриптор вбудованої бази даних"));
     sqlite3 *handle = SqliteHandleOf(db);
     if (!handle)

@@ -5,7 +5,6 @@
 #include "db/query.h"
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <memory>
 

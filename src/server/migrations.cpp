@@ -628,18 +628,22 @@ CREATE INDEX IX_NAUINOV_YearPerson ON NAUINOV (Teach_years, Person_ID, Result);
 // accepts and refuses exactly the same values. Only the stored text of the constraints changes, not
 // a byte of the rows, so the table definitions are rewritten in place (the procedure SQLite documents
 // for constraint changes) instead of copying every table.
-void RewriteRealChecks(QSqlDatabase &db)
+void Exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
-    auto exec = [&](const QString &sql) {
-        if (!q.exec(sql))
-            throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
-    };
-    exec(QStringLiteral("PRAGMA schema_version"));
-    if (!q.next())
-        throw EDatabaseError(QStringLiteral("Не вдалося прочитати версію схеми"));
-    const qint64 version = q.value(0).toLongLong();
-    q.finish();
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
+}
+
+void RewriteRealChecks(QSqlDatabase &db)
+{
+    qint64 version = 0;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA schema_version")) || !q.next())
+            throw EDatabaseError(QStringLiteral("Не вдалося прочитати версію схеми: ") + q.lastError().text());
+        version = q.value(0).toLongLong();
+    }
     // A library built "defensive" refuses writes to the schema table; lift that for this change only.
     sqlite3 *handle = SqliteHandleOf(db);
     int defensive = 0;
@@ -648,21 +652,16 @@ void RewriteRealChecks(QSqlDatabase &db)
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
     }
     const auto restore = qScopeGuard([&] {
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = OFF"));
         if (handle && defensive)
             sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     });
-    exec(QStringLiteral("PRAGMA writable_schema = ON"));
-    try {
-        exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, \") IN ('integer', 'real', 'null'))\", "
+    Exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    Exec(db, QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, \") IN ('integer', 'real', 'null'))\", "
                             "\") NOT IN ('text', 'blob'))\") WHERE type = 'table' "
                             "AND instr(sql, ') IN (''integer'', ''real'', ''null''))') > 0"));
-        // A new schema version makes every connection, this one included, read the definitions again.
-        exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
-    } catch (...) {
-        q.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
-        throw;
-    }
-    exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+    // A new schema version makes every connection, this one included, read the definitions again.
+    Exec(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
 }
 
 // NUM(col) / INT(col) → a typed column that refuses text values.
@@ -673,13 +672,6 @@ QString ExpandTypedColumns(QString script)
     script.replace(num, QStringLiteral("\\1 REAL CHECK (typeof(\\1) IN ('integer', 'real', 'null'))"));
     script.replace(integer, QStringLiteral("\\1 INTEGER CHECK (typeof(\\1) IN ('integer', 'null'))"));
     return script;
-}
-
-void Exec(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "kinds_helper.h"
 #include "access/person.h"
+#include "activities/kindinfo.h"
 #include "common/testdb.h"
 #include "db/query.h"
 #include "ui/controls.h"
@@ -32,6 +33,18 @@ QStringList TDialogRecorder::Texts() const
     QStringList r;
     for (const TShownMessage &m : Messages)
         r << m.Text;
+    return r;
+}
+
+TSaveOutcome SaveCounting(TfrmCategoryBase *form, TCategory category)
+{
+    TQuery count(QStringLiteral("SELECT COUNT(*) FROM ") + CategoryTable(category));
+    count.Open();
+    const int before = count.Field(0).toInt();
+    TSaveOutcome r;
+    r.Saved = form->SaveData();
+    count.Open();
+    r.RowsAdded = count.Field(0).toInt() - before;
     return r;
 }
 

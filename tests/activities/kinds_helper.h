@@ -22,6 +22,13 @@ public:
 // "combo:<id>=<index>", "type:<id>=<keys>" (typed key by key).
 void Drive(TfrmCategoryBase *form, const QStringList &steps);
 
+// Saves the form and counts the rows its category's table gained.
+struct TSaveOutcome {
+    bool Saved = false;
+    int RowsAdded = 0;
+};
+TSaveOutcome SaveCounting(TfrmCategoryBase *form, TCategory category);
+
 // A tree node as the kind tree passes it to a form (titles are fixed test texts).
 TKindNode MakeNode(int kind, double t1, double t2, const QString &grandParentName = {});
 

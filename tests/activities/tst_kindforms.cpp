@@ -150,21 +150,18 @@ private slots:
         TDialogRecorder dialogs;
         std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(form, Node(kind, 5, 2)));
         Drive(f.get(), steps);
-        TQuery count(QStringLiteral("SELECT COUNT(*) FROM NAVMET"));
-        count.Open();
-        const int before = count.Field(0).toInt();
-        const bool saved = f->SaveData();
+        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::NavMet);
+        const bool saved = outcome.Saved;
         QCOMPARE(saved, warning.isEmpty());
         QVERIFY(!dialogs.Messages.isEmpty());
-        count.Open();
         if (!saved) {
             QCOMPARE(dialogs.Messages.last().Text, warning);
             QCOMPARE(dialogs.Messages.last().Kind, mtWarning);
-            QCOMPARE(count.Field(0).toInt(), before);
+            QCOMPARE(outcome.RowsAdded, 0);
             return;
         }
         QCOMPARE(dialogs.Messages.last().Text, QStringLiteral("Дані були успішно збережені"));
-        QCOMPARE(count.Field(0).toInt(), before + 1);
+        QCOMPARE(outcome.RowsAdded, 1);
         TQuery q(QStringLiteral("SELECT Work_kind_NAVMET, Work_kind, Name_Work_kind, Id_SubTree, Result, Id_NAVMET_1, Teach_years, "
                                 "Person_ID, typeof(Result) FROM NAVMET ORDER BY Id_NAVMET DESC"));
         q.Open();

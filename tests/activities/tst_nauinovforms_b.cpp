@@ -247,19 +247,16 @@ private slots:
         TDialogRecorder dialogs;
         std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, form, Node(kind, 10, 6)));
         Drive(f.get(), steps);
-        TQuery count(QStringLiteral("SELECT COUNT(*) FROM NAUINOV"));
-        count.Open();
-        const int before = count.Field(0).toInt();
-        const bool saved = f->SaveData();
+        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::NauiNov);
+        const bool saved = outcome.Saved;
         QCOMPARE(saved, warning.isEmpty());
-        count.Open();
         if (!saved) {
             QCOMPARE(dialogs.Messages.last().Text, warning);
-            QCOMPARE(count.Field(0).toInt(), before);
+            QCOMPARE(outcome.RowsAdded, 0);
             return;
         }
         QCOMPARE(dialogs.Messages.last().Text, QStringLiteral("Дані були успішно збережені"));
-        QCOMPARE(count.Field(0).toInt(), before + 1);
+        QCOMPARE(outcome.RowsAdded, 1);
         TQuery q(QStringLiteral("SELECT Work_kind_NAUINOV, Work_kind_NAUINOV_2, Work_kind, Name_Work_kind, Id_SubTree, Result, "
                                 "Id_NAUINOV_1, typeof(Result) FROM NAUINOV ORDER BY Id_NAUINOV DESC"));
         q.Open();

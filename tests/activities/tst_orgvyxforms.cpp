@@ -289,20 +289,17 @@ private slots:
         TDialogRecorder dialogs;
         std::unique_ptr<TfrmCategoryBase> f(OpenKind(kind));
         Drive(f.get(), steps);
-        TQuery count(QStringLiteral("SELECT COUNT(*) FROM ORGVYX"));
-        count.Open();
-        const int before = count.Field(0).toInt();
-        const bool saved = f->SaveData();
+        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::OrgVyx);
+        const bool saved = outcome.Saved;
         QCOMPARE(saved, warning.isEmpty());
-        count.Open();
         if (!saved) {
             QVERIFY2(dialogs.Texts().contains(warning), qPrintable(dialogs.Texts().join(QLatin1Char('|'))));
             QCOMPARE(dialogs.Messages.last().Kind, mtWarning);
-            QCOMPARE(count.Field(0).toInt(), before);
+            QCOMPARE(outcome.RowsAdded, 0);
             return;
         }
         QCOMPARE(dialogs.Messages.last().Text, QStringLiteral("Дані були успішно збережені"));
-        QCOMPARE(count.Field(0).toInt(), before + 1);
+        QCOMPARE(outcome.RowsAdded, 1);
         TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Work_kind, Name_Work_kind, Id_SubTree, Result, Id_ORGVYX_1 "
                                 "FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
         q.Open();
