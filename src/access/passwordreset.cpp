@@ -56,9 +56,11 @@ QVector<TResetCandidate> TPasswordReset::Find(const QString &lastName, const QSt
         result.append(c);
     }
     FQuery.Close();
+    // One hash serves every such row: hashing is deliberately slow.
+    const QString hash = clearRows.isEmpty() ? QString() : HashPassword(phrase);
     for (int id : clearRows) {
         FQuery.SetSQL(sqlRehashPhrase);
-        FQuery.Param(QStringLiteral("Restorat"), HashPassword(phrase));
+        FQuery.Param(QStringLiteral("Restorat"), hash);
         FQuery.Param(QStringLiteral("ID"), id);
         FQuery.ExecSQL();
     }

@@ -166,9 +166,11 @@ QVector<TLoginMatch> TPerson::FindLogins(const QString &ALogin, const QString &a
     }
     FQuery.Close();
     // A clear-text row that just proved itself is replaced by its hash at once.
+    // One hash serves every such row: hashing is deliberately slow.
+    const QString hash = clearRows.isEmpty() ? QString() : HashPassword(aPass);
     for (int id : clearRows) {
         FQuery.SetSQL(sqlRehashLogin);
-        FQuery.Param(QStringLiteral("Password"), HashPassword(aPass));
+        FQuery.Param(QStringLiteral("Password"), hash);
         FQuery.Param(QStringLiteral("ID"), id);
         FQuery.ExecSQL();
     }
