@@ -1,4 +1,6 @@
 #include "mainwindow.h"
+
+#include "db/datapaths.h"
 #include "cutoffs.h"
 #include "dmglobal.h"
 #include "mainactions.h"
@@ -633,14 +635,7 @@ void TfrmMain::ShowPopup(const QPoint &pos)
 
 QString TfrmMain::HelpFile()
 {
-    // Only the program's own folder (or its installed data folder) is trusted; never the current folder.
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {dir + QStringLiteral("/Dovidka/index.html"),
-                                    dir + QStringLiteral("/../share/kelvaro/Dovidka/index.html")};
-    for (const QString &c : candidates)
-        if (QFileInfo::exists(c))
-            return QFileInfo(c).canonicalFilePath();
-    return {};
+    return FindShippedFile(QStringLiteral("Dovidka/index.html"));
 }
 
 bool TfrmMain::OpenHelp(QWidget *parent)
