@@ -1,14 +1,23 @@
 #include "db/admincommand.h"
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 // kelvaro-admin: every sub-command is registered by the module that owns it.
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const QList<TAdminCommand> commands = TAdminCommands::All();
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    bool needsGui = false;
+    for (const auto &c : commands)
+        needsGui = needsGui || (c.Name == first && c.NeedsGui);
+    if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = needsGui ? std::make_unique<QGuiApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
-    const QList<TAdminCommand> commands = TAdminCommands::All();
+    QStringList args = app->arguments().mid(1);
     const QString name = args.isEmpty() ? QString() : args.takeFirst();
     for (const auto &c : commands) {
         if (name == c.Name) {

@@ -16,6 +16,9 @@ struct TAdminCommand {
     QString Name;
     QString Usage;
     TAdminCommandFn Run = nullptr;
+    // A command that lays out text or renders pages needs a GUI application; the tool then runs it
+    // on the offscreen platform, so it still needs no display.
+    bool NeedsGui = false;
 };
 
 // Sub-commands register themselves from their own module:
