@@ -2,6 +2,7 @@
 #include "splash.h"
 #include "db/errors.h"
 #include "db/messagedialog.h"
+#include "ui/connectorwindows.h"
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     started.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Кельваро"));
+    InstallConnectorWindows();
     try {
         std::unique_ptr<QWidget> frmMain = StartUp(DefaultStartupSteps(), started);
         if (!frmMain)

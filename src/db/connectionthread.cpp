@@ -41,7 +41,7 @@ void TConnectionThread::run()
         if (FOnRetry)
             Notify([&] { FOnRetry(retry, FMaxRetryCount); });
         try {
-            TConnector::TestConnection(FConStr, name);
+            TConnector::TestConnection(FConStr, name, FMayCreate);
         } catch (const std::exception &e) {
             FLastError = QString::fromUtf8(e.what());
             continue;

@@ -17,6 +17,8 @@ public:
     TConnectionThread(QString conStr, int retryCount, QObject *parent = nullptr);
     ~TConnectionThread() override;
 
+    // An embedded file that does not exist is created by a successful try (false: the try fails).
+    bool FMayCreate = true;
     // Attach before start(); an empty slot is skipped.
     TStartEvent FOnStart;
     TRetryEvent FOnRetry;

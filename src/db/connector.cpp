@@ -1,9 +1,7 @@
 #include "connector.h"
-#include "connectiondialog.h"
 #include "connectionthread.h"
 #include "errors.h"
-#include "infowindow.h"
-#include "messagedialog.h"
+#include "bulkstatement.h"
 #include "serverobjects.h"
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 const QString TConnector::SharedConnectionName = QStringLiteral("kelvaro.shared");
 
@@ -72,7 +71,7 @@ QList<QPair<QString, QString>> Attributes(const QString &s)
     return out;
 }
 
-QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName)
+QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName, bool mayCreate)
 {
     QSqlDatabase db;
     switch (info.FKind) {
@@ -80,7 +79,12 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName)
         if (info.FServer.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Не вказано файл бази даних"));
         const QFileInfo fi(info.FServer);
-        QDir().mkpath(fi.absolutePath());
+        // A database that was there and is gone (moved, its folder renamed) must not come back as a
+        // new empty file: the person would go on working in a database without their data.
+        if (!mayCreate && !fi.exists())
+            throw EDatabaseError(QStringLiteral("Файл бази даних не знайдено: %1").arg(QDir::toNativeSeparators(fi.absoluteFilePath())));
+        if (mayCreate)
+            QDir().mkpath(fi.absolutePath());
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(fi.absoluteFilePath());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -158,10 +162,10 @@ void TConnector::Close()
     CloseNamed(SharedConnectionName);
 }
 
-QSqlDatabase TConnector::OpenNamed(const TConnectionInfo &info, const QString &connectionName)
+QSqlDatabase TConnector::OpenNamed(const TConnectionInfo &info, const QString &connectionName, bool mayCreate)
 {
     CloseNamed(connectionName);
-    QSqlDatabase db = OpenRaw(info, connectionName);
+    QSqlDatabase db = OpenRaw(info, connectionName, mayCreate);
     if (info.FKind != TSqlEngine::seSQLite)
         return db;
     try {
@@ -189,7 +193,7 @@ void TConnector::CloseNamed(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-void TConnector::TestConnection(const QString &connStr, const QString &connectionName)
+void TConnector::TestConnection(const QString &connStr, const QString &connectionName, bool mayCreate)
 {
     const TConnectionInfo info = ParseConnectionString(connStr);
     // A bare name would land in whatever the working folder is; the list of servers may hold host
@@ -198,7 +202,7 @@ void TConnector::TestConnection(const QString &connStr, const QString &connectio
         throw EDatabaseError(QStringLiteral("Шлях до файлу бази даних має бути повним"));
     CloseNamed(connectionName);
     {
-        QSqlDatabase db = OpenRaw(info, connectionName);
+        QSqlDatabase db = OpenRaw(info, connectionName, mayCreate);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
@@ -281,26 +285,27 @@ void TConnector::SetConnectionStr(const QString &conStr)
     FConnectionString = conStr.isEmpty() ? BuildConncetionString(FConInfo) : conStr;
 }
 
-void TConnector::ReopenShared()
+void TConnector::ReopenShared(bool mayCreate)
 {
     Close();
     const TConnectionInfo info = ParseConnectionString(FConnectionString);
-    OpenNamed(info, SharedConnectionName);
+    OpenNamed(info, SharedConnectionName, mayCreate);
     FConInfo.FKind = info.FKind;
 }
 
 // ---------------------------------------------------------------- background tests
 
 bool TConnector::TestInBackground(const QString &connStr, int maxTries, std::function<void()> onStart,
-                                  std::function<void(int, int)> onRetry)
+                                  std::function<void(int, int)> onRetry, bool mayCreate)
 {
     TConnectionThread thread(connStr, maxTries);
+    thread.FMayCreate = mayCreate;
     thread.FOnStart = std::move(onStart);
     thread.FOnRetry = std::move(onRetry);
-    thread.FOnResult = [this](bool ok, const QString &str) {
+    thread.FOnResult = [this, mayCreate](bool ok, const QString &str) {
         if (ok) {
             SetConnectionStr(str);
-            ReopenShared();
+            ReopenShared(mayCreate);
         } else {
             Close();
         }
@@ -317,11 +322,13 @@ bool TConnector::Reconnect()
     Close();
     const QString connStr = BuildConncetionString(FConInfo);
     struct THide {
-        ~THide() { HideInfo(); }
-    } hide;
+        const TConnector *Con;
+        ~THide() { Con->HideBusy(); }
+    } hide{this};
     TestInBackground(
-        connStr, 5, [] { ShowInfo(QStringLiteral("Перепідключення до сервера")); },
-        [](int n, int max) { ShowInfo(QStringLiteral("Перепідключення до сервера [%1/%2]").arg(n).arg(max)); });
+        connStr, 5, [this] { ShowBusy(QStringLiteral("Перепідключення до сервера")); },
+        [this](int n, int max) { ShowBusy(QStringLiteral("Перепідключення до сервера [%1/%2]").arg(n).arg(max)); },
+        false);
     return isConnected();
 }
 
@@ -332,12 +339,45 @@ TReconnectOutcome TConnector::TryReconnectOnError(const std::exception &error)
         return TReconnectOutcome::NotAConnectionFailure;
     // A constraint violation or a conversion error leaves the connection working: reconnecting would
     // only drop the session. Only a connection that is closed or does not answer is reopened.
-    if (isConnected()) {
+    if (isConnected() && !SharedFileMoved()) {
         QSqlQuery probe(Database());
         if (probe.exec(QStringLiteral("SELECT 1")))
             return TReconnectOutcome::NotAConnectionFailure;
     }
     return Reconnect() ? TReconnectOutcome::Reconnected : TReconnectOutcome::ReconnectFailed;
+}
+
+bool TConnector::SharedFileMoved() const
+{
+    if (FConInfo.FKind != TSqlEngine::seSQLite || !isConnected())
+        return false;
+    sqlite3 *h = SqliteHandleOf(Database());
+    int moved = 0;
+    return h && sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+void TConnector::CheckSharedReachable() const
+{
+    // An open embedded file stays readable and writable after it was moved away or its folder was
+    // renamed; what is written then lands in a file nobody opens again.
+    if (SharedFileMoved())
+        throw EDatabaseError(QStringLiteral("Файл бази даних недоступний: його переміщено або видалено (%1)")
+                                 .arg(QDir::toNativeSeparators(FConInfo.FServer)));
+}
+
+void TConnector::RaiseAfterFailure(const EDatabaseError &error)
+{
+    // Inside an open transaction the statements before this one are lost with the connection; the
+    // scope rolls back and reports, and the next statement outside it reconnects.
+    if (FConInfo.FKind == TSqlEngine::seSQLite && isConnected()) {
+        sqlite3 *h = SqliteHandleOf(Database());
+        if (h && sqlite3_get_autocommit(h) == 0)
+            throw error;
+    }
+    const TReconnectOutcome outcome = TryReconnectOnError(error);
+    if (outcome == TReconnectOutcome::NotAConnectionFailure)
+        throw error;
+    throw EDatabaseError(ReconnectNotice(outcome, error.Message()), error.NativeCode(), error.Statement());
 }
 
 QString TConnector::ReconnectNotice(TReconnectOutcome outcome, const QString &errorMessage)
@@ -372,17 +412,23 @@ int TConnector::AttachQueries(QObject *form)
 
 bool TConnector::ConnectToServer()
 {
-    TfrmConnection dlg;
-    dlg.Init(ctConnect);
-    if (dlg.isAutoconnect())
-        dlg.aConnectExecute(true);
-    while (dlg.result() == mrRetry) {
-        if (DialogRunner)
-            DialogRunner(dlg);
-        else
-            dlg.exec();
-    }
-    return dlg.result() == mrOk;
+    if (!FUi)
+        throw EKelvaroError(QStringLiteral("Підключення до сервера потребує вікна програми.(ConnectToServer)"));
+    return FUi->ConnectToServer();
+}
+
+void TConnector::ShowBusy(const QString &text) const
+{
+    if (FUi)
+        FUi->ShowBusy(text);
+    else
+        qCInfo(lcConn).noquote() << text;
+}
+
+void TConnector::HideBusy() const
+{
+    if (FUi)
+        FUi->HideBusy();
 }
 
 void TConnector::SplashText(const QString &text) const
@@ -403,10 +449,9 @@ void TConnector::RunHook(const char *name, const std::function<void()> &hook) co
 
 void TConnector::ReportError(const std::exception &error) const
 {
-    if (OnReportError) {
-        OnReportError(error);
+    if (FUi) {
+        FUi->ReportError(error);
         return;
     }
-    const auto *k = dynamic_cast<const EKelvaroError *>(&error);
-    ShowError(k ? k->Message() : QString::fromUtf8(error.what()));
+    qCCritical(lcConn).noquote() << QString::fromUtf8(error.what());
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The one global connector: owns the shared connection that every query of the program uses
 // (user-interface thread only) and the current connection parameters.
+#include "connectorui.h"
+#include "errors.h"
 #include "sqlengine.h"
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <exception>
 #include <functional>
-
-class TfrmConnection;
 
 class TConnectionInfo {
 public:
@@ -48,10 +48,11 @@ public:
 
     // Opens a connection of its own under the given name (workers, tools, tests); the embedded
     // extensions are installed on it. Throws EDatabaseError on failure.
-    static QSqlDatabase OpenNamed(const TConnectionInfo &info, const QString &connectionName);
+    // mayCreate: an embedded file that does not exist is created (false: refused).
+    static QSqlDatabase OpenNamed(const TConnectionInfo &info, const QString &connectionName, bool mayCreate = true);
     static void CloseNamed(const QString &connectionName);
     // Opens and at once closes a connection of that name on the string; throws when it cannot.
-    static void TestConnection(const QString &connStr, const QString &connectionName);
+    static void TestConnection(const QString &connStr, const QString &connectionName, bool mayCreate = true);
 
     static const QString SharedConnectionName;
     // The embedded database of this user when nothing else is configured.
@@ -68,13 +69,19 @@ public:
     // means the one built from ConnectionInfo().
     void SetConnectionStr(const QString &conStr);
     // Closes and reopens the shared connection on its string; throws when it cannot be opened.
-    void ReopenShared();
+    void ReopenShared(bool mayCreate = true);
+
+    // The person's side of the connector (not owned); null in programs without windows.
+    void SetUi(IConnectorUi *ui) { FUi = ui; }
+    IConnectorUi *Ui() const { return FUi; }
 
     // Shows the connection dialog until the user connects (true) or leaves (false). With automatic
-    // connection on, a failure of the automatic attempt throws to the caller.
+    // connection on, a failure of the automatic attempt throws to the caller. Throws when no window
+    // layer is installed.
     bool ConnectToServer();
     // Closes the shared connection and tries its parameters up to 5 times in the background,
-    // showing the progress in the busy window; true when the connection is open afterwards.
+    // showing the progress in the busy window; true when the connection is open afterwards. An
+    // embedded file that has gone is waited for, never created anew.
     bool Reconnect();
     // Reconnects when the error is a database error and the shared connection is really gone (closed,
     // or a probe statement fails). Whatever the outcome, the failed statement was not performed and
@@ -82,6 +89,14 @@ public:
     TReconnectOutcome TryReconnectOnError(const std::exception &error);
     // The text to report for an error after TryReconnectOnError.
     static QString ReconnectNotice(TReconnectOutcome outcome, const QString &errorMessage);
+
+    // The query path of the shared connection. CheckSharedReachable throws when the embedded file
+    // was moved away under the open connection. RaiseAfterFailure runs the reconnection test for a
+    // failed statement and throws: the same error when the connection is fine, else the error with
+    // the reconnection notice. The statement is never repeated, so nothing is saved twice.
+    void CheckSharedReachable() const;
+    [[noreturn]] void RaiseAfterFailure(const EDatabaseError &error);
+    bool SharedFileMoved() const;
 
     // Queries of our own (TQuery) find the shared connection when they run, so after a reconnection
     // they need nothing. Qt query models keep the connection they were given; this re-runs, on the
@@ -92,7 +107,7 @@ public:
     // Tests connStr in the background (maxTries tries) with the standard result handler and waits;
     // returns isConnected().
     bool TestInBackground(const QString &connStr, int maxTries, std::function<void()> onStart,
-                          std::function<void(int, int)> onRetry);
+                          std::function<void(int, int)> onRetry, bool mayCreate = true);
 
     // Extension points of the subsystems that come later; empty means nothing to do. A failing hook
     // is logged and does not stop the connection.
@@ -102,19 +117,19 @@ public:
     std::function<void()> OnSendCrashReports;
     std::function<void()> OnFirstRun;
     std::function<void()> OnCheckUpdate;
-    // Reports an error raised by the dialog's connect action (default: an error message box).
-    std::function<void(const std::exception &)> OnReportError;
-    // Test seam: shows the dialog instead of exec(); returns when the dialog has a result.
-    std::function<void(TfrmConnection &)> DialogRunner;
-
     void SplashText(const QString &text) const;
     void RunHook(const char *name, const std::function<void()> &hook) const;
+    // Through the installed window layer; without one the error goes to the error log.
     void ReportError(const std::exception &error) const;
 
 private:
     TConnector() = default;
+    void ShowBusy(const QString &text) const;
+    void HideBusy() const;
+
     TConnectionInfo FConInfo;
     QString FConnectionString;
+    IConnectorUi *FUi = nullptr;
 };
 
 // The global accessor, as the rest of the program calls it.

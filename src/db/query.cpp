@@ -127,6 +127,18 @@ int TQuery::ExecSQL()
 
 void TQuery::Run(bool wantRows)
 {
+    if (!FUseShared)
+        return Execute(wantRows);
+    try {
+        Connector().CheckSharedReachable();
+        Execute(wantRows);
+    } catch (const EDatabaseError &e) {
+        Connector().RaiseAfterFailure(e);
+    }
+}
+
+void TQuery::Execute(bool wantRows)
+{
     Close();
     QSqlDatabase db = Database();
     if (!db.isValid() || !db.isOpen())

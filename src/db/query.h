@@ -62,7 +62,9 @@ public:
     static void NoteExecuted(quint64 count = 1);
 
 private:
+    // Run goes through the reconnection test of the shared connection; Execute runs the statement.
     void Run(bool wantRows);
+    void Execute(bool wantRows);
     QVariant BoundValue(const QString &name) const;
 
     bool FUseShared = true;

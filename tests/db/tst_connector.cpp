@@ -2,7 +2,9 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/infowindow.h"
+#include "db/query.h"
 #include "db/settings.h"
+#include "ui/connectorwindows.h"
 #include <QApplication>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -34,7 +36,11 @@ class TestConnector : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(FDir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        InstallConnectorWindows();
+    }
     void cleanup() { Connector().Close(); }
 
     void connectionStringQuoting_data()
@@ -149,6 +155,12 @@ private slots:
 
     void reconnectOpensSharedConnection()
     {
+        // Reconnecting never creates the file: a missing one fails all tries.
+        UseEmbedded(FDir.filePath(QStringLiteral("shared.db")));
+        QVERIFY(!Connector().Reconnect());
+        QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("shared.db"))));
+        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("shared.db")));
+        Connector().Close();
         UseEmbedded(FDir.filePath(QStringLiteral("shared.db")));
         QVERIFY(Connector().Reconnect());
         QVERIFY(Connector().isConnected());
@@ -186,6 +198,77 @@ private slots:
 
         UseEmbedded(FDir.path());
         QCOMPARE(Connector().TryReconnectOnError(constraint), TReconnectOutcome::ReconnectFailed);
+    }
+
+    // A running client whose database folder is renamed away and back: the statement that meets the
+    // lost file fails with the reconnection shown, nothing is created where the file was, and once the
+    // file is back the next statement reconnects, is still reported as not done, and is saved once when
+    // the person repeats it.
+    void lostDatabaseFileReconnectsThroughQueries()
+    {
+        const QString folder = FDir.filePath(QStringLiteral("lost"));
+        const QString away = FDir.filePath(QStringLiteral("lost-away"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("rating.db"));
+        Connector().OpenEmbedded(path);
+        TQuery(QStringLiteral("CREATE TABLE Saves (ID INTEGER)")).ExecSQL();
+        TQuery insert(QStringLiteral("INSERT INTO Saves (ID) VALUES (:ID)"));
+        insert.Param(QStringLiteral("ID"), 1).ExecSQL();
+
+        QStringList busy;
+        auto watch = connect(&InfoNotifier(), &TInfoNotifier::Shown, this, [&](const QString &t) { busy << t; });
+        QVERIFY(QDir().rename(folder, away));
+        QString failure;
+        try {
+            insert.Param(QStringLiteral("ID"), 2).ExecSQL();
+        } catch (const EDatabaseError &e) {
+            failure = e.Message();
+        }
+        QVERIFY2(failure.contains(QStringLiteral("Файл бази даних недоступний")), qPrintable(failure));
+        QVERIFY(!failure.contains(QStringLiteral("відновлено")));
+        QCOMPARE(busy.last(), QStringLiteral("Перепідключення до сервера [5/5]"));
+        QVERIFY(!Connector().isConnected());
+        QVERIFY(!QFileInfo::exists(folder));
+
+        QVERIFY(QDir().rename(away, folder));
+        busy.clear();
+        failure.clear();
+        try {
+            insert.Param(QStringLiteral("ID"), 2).ExecSQL();
+        } catch (const EDatabaseError &e) {
+            failure = e.Message();
+        }
+        disconnect(watch);
+        QVERIFY2(failure.contains(QStringLiteral("операцію не виконано")), qPrintable(failure));
+        QCOMPARE(busy.value(1), QStringLiteral("Перепідключення до сервера [1/5]"));
+        QVERIFY(Connector().isConnected());
+        insert.Param(QStringLiteral("ID"), 2).ExecSQL();
+        TQuery count(QStringLiteral("SELECT COUNT(*) AS N FROM Saves WHERE ID = 2"));
+        count.Open();
+        QCOMPARE(count.FieldByName(QStringLiteral("N")).toInt(), 1);
+    }
+
+    // A failed statement on a working connection is reported as it is, without reconnecting.
+    void statementErrorLeavesConnection()
+    {
+        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("plain.db")));
+        QStringList busy;
+        auto watch = connect(&InfoNotifier(), &TInfoNotifier::Shown, this, [&](const QString &t) { busy << t; });
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TQuery(QStringLiteral("SELECT * FROM NoSuchTable")).Open());
+        disconnect(watch);
+        QVERIFY(busy.isEmpty());
+        QVERIFY(Connector().isConnected());
+    }
+
+    // Without windows (kelvaro-admin) nothing is asked: the dialog is refused with an error.
+    void withoutWindowsNothingIsAsked()
+    {
+        IConnectorUi *ui = Connector().Ui();
+        Connector().SetUi(nullptr);
+        QVERIFY_THROWS_EXCEPTION(EKelvaroError, Connector().ConnectToServer());
+        UseEmbedded(FDir.filePath(QStringLiteral("plain.db")));
+        QVERIFY(Connector().Reconnect());
+        Connector().SetUi(ui);
     }
 
     void failingSuccessHandlerCountsAsFailedTry()
