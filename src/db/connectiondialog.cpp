@@ -10,14 +10,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const QString C = QStringLiteral("Connection");
 const QString kNotConnected =
     QStringLiteral("Не вдалося підєднаися до сервера. \r\nПеревірте підключення до локальної мережі або інтернету і спробуйте ще раз");
+TfrmConnection::TFileChooser &Chooser()
+{
+    static TfrmConnection::TFileChooser chooser;
+    return chooser;
+}
 } // namespace
+
+void TfrmConnection::SetFileChooser(TFileChooser chooser) { Chooser() = std::move(chooser); }
 
 QString TfrmConnection::KindName(TSqlEngine kind)
 {
@@ -81,19 +92,37 @@ TfrmConnection::TfrmConnection(QWidget *parent, TSettingsPtr settings)
     chkAutoConnect = new QCheckBox(QStringLiteral("Автопідключення"), this);
     chkAutoConnect->setObjectName(QStringLiteral("chkAutoConnect"));
 
+    btnBrowse = new QToolButton(this);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    btnBrowse->setText(QStringLiteral("…"));
+    btnBrowse->setToolTip(QStringLiteral("Вибрати файл бази даних"));
+    btnBrowse->setAccessibleName(QStringLiteral("Вибрати файл бази даних"));
+    connect(btnBrowse, &QToolButton::clicked, this, [this] { Browse(); });
+
     FServerLabel = new QLabel(QStringLiteral("Назва сервера"), this);
+    // Each label names its input for screen readers.
+    const auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    FServerLabel->setBuddy(cbServers);
+    auto *serverRow = new QHBoxLayout;
+    serverRow->setSpacing(4);
+    serverRow->addWidget(cbServers, 1);
+    serverRow->addWidget(btnBrowse);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
-    grid->addWidget(new QLabel(QStringLiteral("Вид підключення"), this), 0, 0);
+    grid->addWidget(label(QStringLiteral("Вид підключення"), cbKind), 0, 0);
     grid->addWidget(cbKind, 0, 1);
     grid->addWidget(FServerLabel, 1, 0);
-    grid->addWidget(cbServers, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Назва бази даних"), this), 2, 0);
+    grid->addLayout(serverRow, 1, 1);
+    grid->addWidget(label(QStringLiteral("Назва бази даних"), edtDB), 2, 0);
     grid->addWidget(edtDB, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Користувач"), this), 3, 0);
+    grid->addWidget(label(QStringLiteral("Користувач"), edtUser), 3, 0);
     grid->addWidget(edtUser, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Пароль"), this), 4, 0);
+    grid->addWidget(label(QStringLiteral("Пароль"), edtPass), 4, 0);
     grid->addWidget(edtPass, 4, 1);
     grid->addWidget(chkAutoConnect, 5, 1);
     grid->setColumnStretch(1, 1);
@@ -212,19 +241,42 @@ void TfrmConnection::UpdateKind()
     FServerLabel->setText(embedded ? QStringLiteral("Файл бази даних") : QStringLiteral("Назва сервера"));
     for (QLineEdit *e : {edtDB, edtUser, edtPass})
         e->setEnabled(!embedded);
+    btnBrowse->setVisible(embedded);
+    // The masking depends on the kind: a file path is shown as it is.
+    if (FInitialised)
+        ApplyMasking();
 }
+
+bool TfrmConnection::Masked() const { return FConnectorType == ctConnect && Kind() != TSqlEngine::seSQLite; }
 
 void TfrmConnection::FillServerBox()
 {
+    const bool masked = Masked();
     cbServers->clear();
     for (int i = 0; i < FServers.size(); ++i)
-        cbServers->addItem(FConnectorType == ctConnect ? QString::number(i) + QString(20, QLatin1Char('*')) : FServers.at(i));
+        cbServers->addItem(masked ? QString::number(i) + QString(20, QLatin1Char('*')) : FServers.at(i));
     cbServers->setCurrentIndex(FActiveServerIndex >= 0 && FActiveServerIndex < FServers.size() ? FActiveServerIndex : -1);
+}
+
+void TfrmConnection::Browse()
+{
+    const QString current = cbServers->currentText().trimmed();
+    QString file;
+    if (Chooser()) {
+        file = Chooser()(this, current);
+    } else {
+        const QString dir = current.isEmpty() ? QFileInfo(TConnector::DefaultEmbeddedPath()).absolutePath()
+                                              : QFileInfo(current).absolutePath();
+        file = QFileDialog::getOpenFileName(this, QStringLiteral("Файл бази даних"), dir,
+                                            QStringLiteral("База даних (*.db *.sqlite);;Усі файли (*)"));
+    }
+    if (!file.isEmpty())
+        cbServers->setEditText(QDir::toNativeSeparators(file));
 }
 
 void TfrmConnection::ApplyMasking()
 {
-    const QLineEdit::EchoMode echo = FConnectorType == ctConnect ? QLineEdit::Password : QLineEdit::Normal;
+    const QLineEdit::EchoMode echo = Masked() ? QLineEdit::Password : QLineEdit::Normal;
     cbServers->lineEdit()->setEchoMode(echo);
     edtDB->setEchoMode(echo);
     edtUser->setEchoMode(echo);
@@ -272,6 +324,7 @@ void TfrmConnection::aConnectExecute(bool byProgram)
         return;
     }
     if (FConnectorType == ctChange) {
+        TakeServerChoice();
         SaveSettings();
         ShowInformation(QStringLiteral("Дані успішно збережені"), this);
         done(mrOk);
@@ -321,6 +374,25 @@ void TfrmConnection::aConnectExecute(bool byProgram)
 
     AfterConnect();
     done(mrOk);
+}
+
+void TfrmConnection::TakeServerChoice()
+{
+    const int selected = SelectedServer();
+    if (selected >= 0) {
+        FActiveServerIndex = selected;
+        return;
+    }
+    const QString typed = cbServers->currentText().trimmed();
+    if (typed.isEmpty())
+        return;
+    qsizetype known = FServers.indexOf(typed);
+    if (known < 0) {
+        FServers << typed;
+        known = FServers.size() - 1;
+    }
+    FActiveServerIndex = int(known);
+    FillServerBox();
 }
 
 void TfrmConnection::AfterConnect()

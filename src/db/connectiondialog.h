@@ -5,6 +5,7 @@
 #include "sqlengine.h"
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -12,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 enum TConnectorType { ctConnect, ctChange };
 
@@ -48,6 +50,12 @@ public:
     QAction *aClose;
     QPushButton *btnConnect;
     QPushButton *btnClose;
+    // Chooses the embedded database file (shown for the embedded kind only).
+    QToolButton *btnBrowse;
+
+    // Test seam: what the file chooser returns instead of the file dialog (empty: cancelled).
+    using TFileChooser = std::function<QString(QWidget *parent, const QString &current)>;
+    static void SetFileChooser(TFileChooser chooser);
 
 protected:
     void reject() override;
@@ -57,6 +65,10 @@ private:
     void ApplyMasking();
     void UpdateKind();
     void FillServerBox();
+    bool Masked() const;
+    void Browse();
+    // ctChange: a typed name joins the list and, like a selected entry, becomes the active one.
+    void TakeServerChoice();
     int SelectedServer() const;
     bool TryConnect(const QString &server);
     void AfterConnect();

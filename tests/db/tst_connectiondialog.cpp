@@ -3,6 +3,7 @@
 #include "db/errors.h"
 #include "db/messagedialog.h"
 #include "db/settings.h"
+#include "ui/connectorwindows.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +44,7 @@ class TestConnectionDialog : public QObject {
     bool Run(QList<std::function<void(TfrmConnection &)>> steps, int *shown = nullptr)
     {
         int n = 0;
-        Connector().DialogRunner = [&](TfrmConnection &dlg) {
+        InstallConnectorWindows().DialogRunner = [&](TfrmConnection &dlg) {
             if (n >= steps.size()) {
                 dlg.aClose->trigger();
                 return;
@@ -69,7 +70,7 @@ private slots:
             FMessages << m;
             return int(mrOk);
         });
-        Connector().OnReportError = [this](const std::exception &e) {
+        InstallConnectorWindows().OnReportError = [this](const std::exception &e) {
             const auto *k = dynamic_cast<const EKelvaroError *>(&e);
             FErrors << (k ? k->Message() : QString::fromUtf8(e.what()));
         };
@@ -83,8 +84,8 @@ private slots:
     }
     void cleanupTestCase()
     {
-        Connector().DialogRunner = nullptr;
-        Connector().OnReportError = nullptr;
+        InstallConnectorWindows().DialogRunner = nullptr;
+        InstallConnectorWindows().OnReportError = nullptr;
         SetMessageRunner(nullptr);
         ResetRegistryLocations();
     }
@@ -197,6 +198,60 @@ private slots:
         QCOMPARE(d.edtUser->echoMode(), echo);
         QCOMPARE(d.edtPass->echoMode(), QLineEdit::Password);
         QCOMPARE(d.windowTitle(), QStringLiteral("Підключення до сервера"));
+    }
+
+    // The embedded database: its path is shown in both modes, a file can be chosen, and the inputs
+    // that do not apply are disabled; switching to a server masks again in ctConnect mode.
+    void embeddedShowsPathAndChooser_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("connect") << int(ctConnect);
+        QTest::newRow("change") << int(ctChange);
+    }
+    void embeddedShowsPathAndChooser()
+    {
+        QFETCH(int, mode);
+        const QString a = Db(QStringLiteral("shown.db")), chosen = Db(QStringLiteral("chosen.db"));
+        Prepare({a}, 0);
+        QString offered;
+        TfrmConnection::SetFileChooser([&](QWidget *, const QString &current) {
+            offered = current;
+            return chosen;
+        });
+        TfrmConnection d;
+        d.Init(TConnectorType(mode));
+        QCOMPARE(d.cbServers->currentText(), a);
+        QCOMPARE(d.cbServers->itemText(0), a);
+        QCOMPARE(d.cbServers->lineEdit()->echoMode(), QLineEdit::Normal);
+        QVERIFY(!d.btnBrowse->isHidden());
+        for (QLineEdit *e : {d.edtDB, d.edtUser, d.edtPass})
+            QVERIFY(!e->isEnabled());
+        QTest::mouseClick(d.btnBrowse, Qt::LeftButton);
+        QCOMPARE(offered, a);
+        QCOMPARE(d.cbServers->currentText(), chosen);
+        TfrmConnection::SetFileChooser(nullptr);
+
+        d.cbKind->setCurrentIndex(d.cbKind->findData(int(TSqlEngine::seSqlServer)));
+        QVERIFY(d.btnBrowse->isHidden());
+        for (QLineEdit *e : {d.edtDB, d.edtUser, d.edtPass})
+            QVERIFY(e->isEnabled());
+        QCOMPARE(d.cbServers->lineEdit()->echoMode(), mode == ctConnect ? QLineEdit::Password : QLineEdit::Normal);
+        d.aClose->trigger();
+    }
+
+    // In ctChange mode a typed server is kept, not dropped behind "Дані успішно збережені".
+    void changeModeKeepsTypedServer()
+    {
+        const QString a = Db(QStringLiteral("keep-a.db")), b = Db(QStringLiteral("keep-b.db"));
+        Prepare({a}, 0);
+        TfrmConnection d;
+        d.Init(ctChange);
+        d.cbServers->setEditText(b);
+        QTest::mouseClick(d.btnConnect, Qt::LeftButton);
+        QCOMPARE(d.result(), int(mrOk));
+        QCOMPARE(StoredServers(), (QStringList{a, b}));
+        QCOMPARE(StoredIndex(), 1);
+        QVERIFY(!QFileInfo::exists(b)); // only stored; nothing is created or opened
     }
 
     void changeModeSavesOnlyOnConnect()
