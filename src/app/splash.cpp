@@ -1,5 +1,6 @@
 #include "splash.h"
 #include "ui/frmbase.h"
+#include "ui/modalyield.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -21,8 +22,9 @@ constexpr int SplashHeight = 509;
 } // namespace
 
 TfrmLogo::TfrmLogo(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowDoesNotAcceptFocus),
+    // Not on top of everything: the connection dialog and the message boxes of the start-up must
+    // stay in front, and the splash steps aside while one of them waits for input.
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       lblVersion(new QLabel(this)), lblProgress(new QLabel(this)), FTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmLogo"));
@@ -30,6 +32,7 @@ TfrmLogo::TfrmLogo(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(SplashWidth, SplashHeight);
+    new TModalYield(this);
 
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, SplashWidth, SplashHeight), 20, 20);

@@ -34,6 +34,12 @@ std::unique_ptr<QWidget> StartUp(const TStartupSteps &steps, const QElapsedTimer
     // Formats of the program, whatever the workstation's locale says.
     KelvaroFormats::Apply();
 
+    // The connection steps report their progress on the splash while it is up (not later, when the
+    // connection is changed from the main window).
+    Connector().OnSplashText = [](const QString &text) {
+        if (Splash())
+            ShowSplashInfo(text);
+    };
     ShowSplashInfo(QStringLiteral("Міграція налаштувань"));
     steps.MigrateSettings();
 
@@ -42,7 +48,6 @@ std::unique_ptr<QWidget> StartUp(const TStartupSteps &steps, const QElapsedTimer
     if (!steps.ConnectToServer())
         return nullptr;
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Кельваро"));
     std::unique_ptr<QWidget> main(steps.CreateMainWindow());
 
     // The splash stays for a few seconds even when everything was quick.

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include "ui/modalyield.h"
 
 namespace {
 // Recursive: painting the window may process events that call ShowInfo again on the same thread.
@@ -38,6 +39,8 @@ TfrmInfo::TfrmInfo(QWidget *parent)
     setObjectName(QStringLiteral("frmInfo"));
     setFixedSize(327, 53);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Always on top, but never over a window that waits for an answer.
+    new TModalYield(this);
     setStyleSheet(QStringLiteral("#frmInfo { background: #fdfdf3; border: 1px solid #7a8aa6; }"));
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));

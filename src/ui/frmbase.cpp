@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -375,6 +377,63 @@ void TfrmBase::showEvent(QShowEvent *event)
         FormShow();
     }
     QDialog::showEvent(event);
+}
+
+void PlaceWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen *screen = parent && parent->isVisible() ? parent->screen() : window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const bool useParent = parent && parent->isVisible()
+                           && !(parent->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect around = useParent ? parent->frameGeometry() : area;
+    // Before its first showing a window has no frame yet; its size is what counts.
+    QRect frame = window->frameGeometry();
+    const QSize extra = frame.size() - window->size();
+    QSize size = window->size().boundedTo(area.size() - extra);
+    if (size != window->size())
+        window->resize(size);
+    frame.setSize(size + extra);
+    frame.moveCenter(around.center());
+    frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
+    window->move(frame.topLeft());
+}
+
+namespace {
+class TWindowPlacement : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() || w->windowType() != Qt::Dialog || w->property("kelvaroPlaced").toBool())
+            return false;
+        w->setProperty("kelvaroPlaced", true);
+        if (!w->testAttribute(Qt::WA_Moved))
+            PlaceWindow(w);
+        return false;
+    }
+};
+} // namespace
+
+void InstallWindowPlacement()
+{
+    static TWindowPlacement *placement = nullptr;
+    if (placement || !QCoreApplication::instance())
+        return;
+    placement = new TWindowPlacement(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(placement);
 }
 
 void PrefixCaption(QWidget *form, const QString &text)

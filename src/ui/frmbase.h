@@ -102,6 +102,13 @@ T *CreateForm(Args &&...args)
     return form;
 }
 
+// Where a window opens: centred on its parent (on the screen when it has none, or when the parent is
+// maximised and may not have its final size yet), and moved so that it lies wholly on that screen.
+void PlaceWindow(QWidget *window);
+// Places every dialog of the program by PlaceWindow when it is first shown (installed once at
+// start-up; a window that was moved on purpose before it was shown keeps its place).
+void InstallWindowPlacement();
+
 // The form's caption becomes text, ". " and the old caption.
 void PrefixCaption(QWidget *form, const QString &text);
 

@@ -1,7 +1,15 @@
 #include "app/splash.h"
 #include "app/startup.h"
+#include "db/connectiondialog.h"
+#include "db/connector.h"
 #include "db/errors.h"
+#include "db/settings.h"
+#include "ui/connectorwindows.h"
+#include <QComboBox>
 #include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -30,6 +38,54 @@ private slots:
         QVERIFY(!Splash());
         // The fixed formats are in force.
         QCOMPARE(QLocale().toString(2.5), QStringLiteral("2,5"));
+    }
+
+    // The real connection dialog at start: in front (the splash steps aside while it waits), on the
+    // screen, showing the embedded file's path; its progress texts then reach the splash; no window
+    // title gets anything appended.
+    void connectionDialogAtStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        SetRegistryLocations({dir.filePath(QStringLiteral("m.ini"))}, {dir.filePath(QStringLiteral("u.ini"))});
+        const QString db = dir.filePath(QStringLiteral("start.db"));
+        TSettingsPtr s = OpenRegistrySettings();
+        s->WriteString({}, StorageVersionKey, QStringLiteral("2.0"));
+        WriteSecureString(*s, QStringLiteral("Connection"), QStringLiteral("Servers"), JoinServerList({db}));
+        InstallConnectorWindows();
+        bool dialogInFront = false;
+        QString shownPath;
+        QStringList afterConnect;
+        TStartupSteps steps;
+        steps.MigrateSettings = [] {};
+        steps.ConnectToServer = [&] {
+            QTimer::singleShot(0, this, [&] {
+                auto *dlg = qobject_cast<TfrmConnection *>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                dialogInFront = dlg->isVisible() && Splash() && !Splash()->isVisible()
+                                && dlg->screen()->availableGeometry().contains(dlg->frameGeometry());
+                shownPath = dlg->cbServers->currentText();
+                QTest::mouseClick(dlg->btnConnect, Qt::LeftButton);
+            });
+            return Connector().ConnectToServer();
+        };
+        steps.CreateMainWindow = [&]() -> QWidget * {
+            afterConnect << Splash()->Info() << (Splash()->isVisible() ? QStringLiteral("visible") : QString());
+            auto *w = new QWidget;
+            w->setWindowTitle(QStringLiteral("Увага"));
+            return w;
+        };
+        QElapsedTimer started;
+        started.start();
+        std::unique_ptr<QWidget> w = StartUp(steps, started);
+        QVERIFY(w);
+        QVERIFY(dialogInFront);
+        QCOMPARE(shownPath, db);
+        QCOMPARE(afterConnect, QStringList({"Перевірка наявності оновлення", "visible"}));
+        QVERIFY(Connector().isConnected());
+        // Nothing sets a display name that the platform would append to every title.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        Connector().Close();
     }
 
     void noConnectionEndsWithoutMainWindow()
