@@ -3,6 +3,7 @@
 #include "db/errors.h"
 #include "db/messagedialog.h"
 #include "ui/connectorwindows.h"
+#include "ui/frmbase.h"
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Кельваро"));
     InstallConnectorWindows();
+    InstallWindowPlacement();
     try {
         std::unique_ptr<QWidget> frmMain = StartUp(DefaultStartupSteps(), started);
         if (!frmMain)

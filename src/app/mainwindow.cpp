@@ -3,6 +3,7 @@
 #include "db/datapaths.h"
 #include "cutoffs.h"
 #include "dmglobal.h"
+#include "helpwindow.h"
 #include "mainactions.h"
 #include "statusmsgform.h"
 #include "time4form.h"
@@ -13,13 +14,15 @@
 #include "db/messagedialog.h"
 #include "db/serverinfo.h"
 #include "rating/ratingpanel.h"
+#include "ui/connectorwindows.h"
 #include "ui/formats.h"
+#include "db/connector.h"
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +34,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,7 +81,8 @@ bool TfrmMain::IsShellAction(const QString &name)
     static const QSet<QString> shell = {
         QStringLiteral("acUserAuthorization"), QStringLiteral("acCloseSeanse"), QStringLiteral("acSystemMessage"),
         QStringLiteral("acTimeCH"), QStringLiteral("acTimeCHQuestion"), QStringLiteral("acTimeCHReg"),
-        QStringLiteral("acHelp"), QStringLiteral("acAbout"), QStringLiteral("acExit")};
+        QStringLiteral("acHelp"), QStringLiteral("acAbout"), QStringLiteral("acExit"),
+        QStringLiteral("acConnectToServer"), QStringLiteral("acConfigureConnection")};
     return shell.contains(name);
 }
 
@@ -98,9 +101,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), TFormBase(this)
     CreateClientArea();
     CreateStatusBar();
 
-    // F1 opens the help even though no role shows the menu item.
+    // F1 opens the help and Ctrl+Q connects anew even though no role shows their menu items.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { OpenHelp(this); });
+    auto *reconnect = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(reconnect, &QShortcut::activated, this, [this] { RunAction(QStringLiteral("acConnectToServer")); });
 
     // Window creation: base construction (caption), then everything hidden but the base actions.
     FormCreate();
@@ -448,6 +453,7 @@ bool TfrmMain::FirstShow()
         ShowMessageDialog(QStringLiteral("Помилка! У Вас на комп’ютері системна дата не відповідає сьогоденню,\n\r"
                                          "виправте цю помилку. Програма зараз буде закрита!!!"),
                           mtError, {QStringLiteral("OK")}, this);
+        FExitConfirmed = true;
         close();
         return false;
     }
@@ -582,6 +588,8 @@ void TfrmMain::RunAction(const QString &name)
             OpenHelp(this);
             return;
         }
+        if (name == QLatin1String("acConnectToServer"))
+            return ConnectToServerExecute();
         if (name == QLatin1String("acCloseSeanse")) {
             if (GetSession().ActiveSeanse())
                 CloseSeanse();
@@ -603,6 +611,10 @@ void TfrmMain::RunAction(const QString &name)
             return TfrmTime4::Execute(this, ttPollTime4P);
         if (name == QLatin1String("acTimeCHReg"))
             return TfrmTime4::Execute(this, ttTime4Reg);
+        if (name == QLatin1String("acConfigureConnection")) {
+            ChangeConnectionSettings(this);
+            return;
+        }
         if (const TActionHandlers::THandler handler = TActionHandlers::Find(name))
             handler(this);
     } catch (const EKelvaroError &e) {
@@ -614,8 +626,43 @@ void TfrmMain::RunAction(const QString &name)
 
 void TfrmMain::AskExit()
 {
-    if (AskYesNo(QStringLiteral("Ви дійсно бажаєте вийти із програми?"), this))
-        close();
+    if (!AskYesNo(QStringLiteral("Ви дійсно бажаєте вийти із програми?"), this))
+        return;
+    FExitConfirmed = true;
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!FExitConfirmed && !AskYesNo(QStringLiteral("Ви дійсно бажаєте вийти із програми?"), this)) {
+        event->ignore();
+        return;
+    }
+    FExitConfirmed = false;
+    if (TfrmHelp *help = TfrmHelp::Current())
+        help->close();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::ConnectToServerExecute()
+{
+    if (GetSession().ActiveSeanse()) {
+        if (!AskYesNo(QStringLiteral("Завершити поточний сеанс роботи?"), this))
+            return;
+        CloseSeanse();
+    }
+    const bool connected = Connector().ConnectToServer();
+    if (!Connector().isConnected()) {
+        ShowWarning(QStringLiteral("З’єднання з сервером немає. Підключіться ще раз (\"З’єднування із сервером\", Ctrl+Q)."), this);
+        return;
+    }
+    if (connected) {
+        // Another server may keep another date and another system message.
+        RefreshServerDate();
+        const QDate today = ServerDate();
+        FStatusPanels[3]->setText(QStringLiteral("Дата: ") + KelvaroFormats::FormatDate(today));
+        ChangeStatus(TStatusMessage(this).StatusMsg());
+    }
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent *event)
@@ -633,21 +680,6 @@ void TfrmMain::ShowPopup(const QPoint &pos)
         pMenu->popup(w->mapToGlobal(pos));
 }
 
-QString TfrmMain::HelpFile()
-{
-    return FindShippedFile(QStringLiteral("Dovidka/index.html"));
-}
+QString TfrmMain::HelpFile() { return TfrmHelp::HelpFile(); }
 
-bool TfrmMain::OpenHelp(QWidget *parent)
-{
-    const QString file = HelpFile();
-    if (file.isEmpty()) {
-        ShowWarning(QStringLiteral("Файл довідки Dovidka/index.html не знайдено у теці програми"), parent);
-        return false;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        ShowWarning(QStringLiteral("Не вдалося відкрити файл довідки: ") + QDir::toNativeSeparators(file), parent);
-        return false;
-    }
-    return true;
-}
+bool TfrmMain::OpenHelp(QWidget *parent) { return TfrmHelp::Open(parent); }

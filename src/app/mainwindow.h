@@ -63,13 +63,17 @@ public:
 
     // Shell actions the main window serves itself; the rest come from the handler registry.
     static bool IsShellAction(const QString &name);
-    // Opens the help file found in the program's folder.
+    // "Довідка": the help window over the shipped pages.
     static bool OpenHelp(QWidget *parent);
     static QString HelpFile();
+    // "З’єднування із сервером": ends the session when the person agrees, then connects anew.
+    void ConnectToServerExecute();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing by the window manager (Alt+F4, the title bar) asks as "Вихід" does.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreateActions();
@@ -99,6 +103,7 @@ private:
     bool FTime4Active = false;
     bool FTime4QuestionActive = false;
     bool FFirstShown = false;
+    bool FExitConfirmed = false;
     QString FCurrentTeachYear;
     QString FPreviousTeachYear;
 };

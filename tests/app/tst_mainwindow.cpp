@@ -7,6 +7,13 @@
 #include "db/connector.h"
 #include "db/messagedialog.h"
 #include "db/query.h"
+#include "db/settings.h"
+#include "db/connectiondialog.h"
+#include "app/helpwindow.h"
+#include "ui/connectorwindows.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QTextBrowser>
 #include "rating/ratingpanel.h"
 #include <QAction>
 #include <QDir>
@@ -36,6 +43,7 @@ class TestMainWindow : public QObject {
     QStringList FOpened;
     TLoginAs FLogin;
     int FLoginRuns = 0;
+    int FAnswer = mrYes; // what a question is answered with
 
     void SetMessage(const QString &text)
     {
@@ -63,9 +71,10 @@ private slots:
         TFormBase::SetServerDateSource([this] { return FToday; });
         SetMessageRunner([this](const TShownMessage &m) {
             FShown << m;
-            return int(m.Buttons.contains(QStringLiteral("Yes")) ? mrYes : mrOk);
+            return int(m.Buttons.contains(QStringLiteral("Yes")) ? FAnswer : mrOk);
         });
-        // Every window of the catalogue is served, so visibility follows the role rule alone.
+        // Every window of the catalogue is served, so visibility follows the role rule alone (the menus
+        // of the program as it is built are checked by tst_mainmenus).
         for (const TActionDef &d : TMainActions::Catalogue())
             if (!TfrmMain::IsShellAction(d.Name))
                 TActionHandlers::Register(d.Name, [this, name = d.Name](QWidget *) { FOpened << name; });
@@ -90,6 +99,7 @@ private slots:
         FShown.clear();
         FOpened.clear();
         FLoginRuns = 0;
+        FAnswer = mrYes;
         FToday = QDate(2019, 3, 10);
         SetMessage(QString());
         if (GetSession().ActiveSeanse())
@@ -111,7 +121,7 @@ private slots:
         Grab(w, QStringLiteral("main-before-login"));
     }
 
-    void visibilityPerRole_data()
+    void roleRuleWhenEveryWindowExists_data()
     {
         QTest::addColumn<TRoleSet>("roles");
         QTest::addColumn<QStringList>("visible");
@@ -160,7 +170,7 @@ private slots:
         QTest::newRow("nobody") << TRoleSet(rlNone) << base << QString();
         QTest::newRow("fourth super-user") << TRoleSet(rlSuperUser4) << base << QString();
     }
-    void visibilityPerRole()
+    void roleRuleWhenEveryWindowExists()
     {
         QFETCH(TRoleSet, roles);
         QFETCH(QStringList, visible);
@@ -287,6 +297,137 @@ private slots:
         QVERIFY(!w.MessagePanel()->isVisibleTo(&w));
         w.ChangeStatus(QStringLiteral("x"));
         QVERIFY(w.MessagePanel()->isVisibleTo(&w));
+    }
+
+    // Alt+F4 and the title bar's close button ask as "Вихід" and Esc do.
+    void closingAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("no keeps the window") << int(mrNo) << false;
+        QTest::newRow("yes closes") << int(mrYes) << true;
+    }
+    void closingAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        FLogin = {TRoleSet(rlUser), -1, false};
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FShown.clear();
+        FAnswer = answer;
+        QCloseEvent byWindowManager;
+        QApplication::sendEvent(&w, &byWindowManager);
+        QCOMPARE(FShown.size(), 1);
+        QCOMPARE(FShown.first().Text, QStringLiteral("Ви дійсно бажаєте вийти із програми?"));
+        QCOMPARE(byWindowManager.isAccepted(), closed);
+        // "Вихід" asks once, not a second time when the window then closes.
+        FShown.clear();
+        FAnswer = mrYes;
+        w.show();
+        w.RunAction(QStringLiteral("acExit"));
+        QCOMPARE(FShown.size(), 1);
+        QVERIFY(!w.isVisible());
+    }
+
+    void helpOpensInside()
+    {
+        TfrmMain w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F1);
+        TfrmHelp *help = TfrmHelp::Current();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Довідка"));
+        QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("довідка")));
+        QVERIFY(FShown.isEmpty());
+        // A second F1 brings the same window forward.
+        QTest::keyClick(&w, Qt::Key_F1);
+        QCOMPARE(TfrmHelp::Current(), help);
+        help->close();
+        QTRY_VERIFY(!TfrmHelp::Current());
+    }
+
+    // Ctrl+Q: ends the session when the person agrees and runs the connection dialog; another
+    // database's date appears in the status line.
+    void connectToServerFromMainWindow()
+    {
+        const QString before = Connector().ConnectionInfo().FServer;
+        QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("other")));
+        const QString other = CreateTestDatabase(FDir.filePath(QStringLiteral("other")));
+        Connector().OpenEmbedded(before);
+        SetRegistryLocations({FDir.filePath(QStringLiteral("m.ini"))}, {FDir.filePath(QStringLiteral("u.ini"))});
+        int dialogs = 0;
+        InstallConnectorWindows().DialogRunner = [&](TfrmConnection &dlg) {
+            ++dialogs;
+            dlg.cbServers->setEditText(other);
+            QTest::mouseClick(dlg.btnConnect, Qt::LeftButton);
+        };
+        FLogin = {TRoleSet(rlUser), -1, false};
+        TfrmMain w;
+        w.acUserAuthorizationExecute();
+        FAnswer = mrNo;
+        w.RunAction(QStringLiteral("acConnectToServer"));
+        QCOMPARE(dialogs, 0);
+        QVERIFY(GetSession().ActiveSeanse());
+
+        FAnswer = mrYes;
+        FShown.clear();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(dialogs, 1);
+        QVERIFY(!GetSession().ActiveSeanse());
+        QCOMPARE(Connector().ConnectionInfo().FServer, other);
+        QVERIFY(Connector().isConnected());
+        QCOMPARE(w.VisibleActionNames(), QStringList({"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"}));
+
+        // Back to the test database for the other cases.
+        InstallConnectorWindows().DialogRunner = nullptr;
+        Connector().OpenEmbedded(before);
+    }
+
+    // "Налантування підключення" is the administrator's: the dialog edits the stored settings only.
+    void configureConnectionIsTheAdministrators_data()
+    {
+        QTest::addColumn<TRoleSet>("roles");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("administrator") << TRoleSet(rlAdmin) << true;
+        QTest::newRow("lecturer") << TRoleSet(rlUser) << false;
+    }
+    void configureConnectionIsTheAdministrators()
+    {
+        QFETCH(TRoleSet, roles);
+        QFETCH(bool, opens);
+        SetRegistryLocations({FDir.filePath(QStringLiteral("cm.ini"))}, {FDir.filePath(QStringLiteral("cu.ini"))});
+        const QString typed = FDir.filePath(QStringLiteral("typed.db"));
+        int dialogs = 0;
+        InstallConnectorWindows().DialogRunner = [&](TfrmConnection &dlg) {
+            ++dialogs;
+            dlg.cbServers->setEditText(typed);
+            QTest::mouseClick(dlg.btnConnect, Qt::LeftButton);
+        };
+        FLogin = {roles, -1, false};
+        TfrmMain w;
+        w.acUserAuthorizationExecute();
+        FShown.clear();
+        const QString server = Connector().ConnectionInfo().FServer;
+        w.RunAction(QStringLiteral("acConfigureConnection"));
+        InstallConnectorWindows().DialogRunner = nullptr;
+        QCOMPARE(dialogs, opens ? 1 : 0);
+        QCOMPARE(FShown.size(), 1);
+        QCOMPARE(FShown.first().Text, opens ? QStringLiteral("Дані успішно збережені")
+                                            : QStringLiteral("Недостатньо прав для виконання цієї дії"));
+        // The typed file is what the next start connects to; this session keeps its connection.
+        const QStringList stored = SplitServerList(ReadSecureString(*OpenRegistrySettings(), QStringLiteral("Connection"), QStringLiteral("Servers")));
+        QCOMPARE(stored.contains(typed), opens);
+        QCOMPARE(Connector().ConnectionInfo().FServer, server);
+        QVERIFY(Connector().isConnected());
+        QVERIFY(GetSession().ActiveSeanse());
     }
 
     void serverDate_data()
