@@ -4,7 +4,7 @@
 #include "login.h"
 #include "loginprocess.h"
 #include "modalrunner.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 
 namespace {
 // "Реєстрація" of the main window: closed once the data-entry cut-off has passed.

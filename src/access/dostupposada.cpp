@@ -1,7 +1,7 @@
 #include "dostupposada.h"
 #include "person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/statementcatalogue.h"
 #include <QComboBox>
 #include <QFormLayout>

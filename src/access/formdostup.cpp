@@ -1,7 +1,7 @@
 #include "formdostup.h"
 #include "person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>

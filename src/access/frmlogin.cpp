@@ -8,7 +8,7 @@
 #include "person.h"
 #include "rememberedlogins.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/settings.h"
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "frmrecoverpass.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
-#include "dictionaries/busyscope.h"
+#include "ui/messagedialog.h"
+#include "ui/busyscope.h"
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 // "Забули пароль?": the person proves the secret phrase with names and birth date and sets a new
 // password. No stored password or phrase is ever shown.
 #include "passwordreset.h"
-#include "db/mandatory.h"
+#include "ui/mandatory.h"
 #include <QDialog>
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Self-registration of a new staff member on three pages: passport data, education, workplace.
-#include "db/mandatory.h"
+#include "ui/mandatory.h"
 #include "dictionaries/dictionaries.h"
 #include <QDialog>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/passwordhash.h"
 #include "db/statementcatalogue.h"
 

@@ -1,7 +1,7 @@
 #include "categorybase.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "dictionaries/subdivisioninfo.h"
 #include "ui/formats.h"

@@ -5,7 +5,7 @@
 // catalogue entry by TKindEngine. The window's object name is the entry's form name.
 #include "kindengine.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 
 template <class Base>
 class TKindForm : public Base {

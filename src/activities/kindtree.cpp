@@ -6,12 +6,12 @@
 #include "access/modalrunner.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/infowindow.h"
-#include "db/messagedialog.h"
+#include "ui/infowindow.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "db/statementcatalogue.h"
-#include "dictionaries/busyscope.h"
+#include "ui/busyscope.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "cutoffs.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/statementcatalogue.h"
 #include "ui/formats.h"
 #include "ui/frmbase.h"

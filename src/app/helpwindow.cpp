@@ -1,6 +1,6 @@
 #include "helpwindow.h"
 #include "db/datapaths.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>

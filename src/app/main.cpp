@@ -1,7 +1,7 @@
 #include "startup.h"
 #include "splash.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "ui/connectorwindows.h"
 #include "ui/frmbase.h"
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "mainactions.h"
 #include "access/person.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QHash>
 
 namespace {

@@ -11,7 +11,7 @@
 #include "access/login.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "rating/ratingpanel.h"
 #include "ui/connectorwindows.h"

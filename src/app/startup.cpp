@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 #include "splash.h"
 #include "db/connector.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/settings.h"
 #include "ui/formats.h"
 #include <QApplication>

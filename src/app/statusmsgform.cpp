@@ -1,6 +1,6 @@
 #include "statusmsgform.h"
 #include "mainactions.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "ui/frmbase.h"
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "time4form.h"
 #include "mainactions.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "ui/formats.h"
 #include "ui/frmbase.h"
 #include <QDateEdit>

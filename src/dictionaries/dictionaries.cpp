@@ -1,5 +1,5 @@
 #include "dictionaries.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/statementcatalogue.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "specialtyadd.h"
-#include "busyscope.h"
-#include "db/messagedialog.h"
+#include "ui/busyscope.h"
+#include "ui/messagedialog.h"
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>

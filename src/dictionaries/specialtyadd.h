@@ -1,7 +1,7 @@
 #pragma once
 // Adds a specialty of the fixed branch of science and, when needed, a new group of specialties.
 #include "dictionaries.h"
-#include "db/mandatory.h"
+#include "ui/mandatory.h"
 #include <QDialog>
 #include <functional>
 

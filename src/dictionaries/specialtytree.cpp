@@ -1,8 +1,8 @@
 #include "specialtytree.h"
-#include "busyscope.h"
+#include "ui/busyscope.h"
 #include "dictionaries.h"
 #include "specialtyadd.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/statementcatalogue.h"
 #include <QHBoxLayout>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "subdivisiontree.h"
-#include "busyscope.h"
+#include "ui/busyscope.h"
 #include "dictionaries.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/statementcatalogue.h"
 #include <QAction>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 #include "access/actionhandlers.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "ratingpanel.h"
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "access/person.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "db/statementcatalogue.h"

@@ -4,7 +4,7 @@
 // REJTING_ZAVKAF. Arithmetic runs in long double (the 2/9 factor and RoundTo2 depend on it).
 // What the engine shows goes to a sink, so the interactive refresh, the silent server procedure
 // and the batch all run the same steps.
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include <QSqlDatabase>
 #include <QString>

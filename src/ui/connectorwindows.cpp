@@ -1,9 +1,9 @@
 #include "connectorwindows.h"
-#include "db/connectiondialog.h"
+#include "ui/connectiondialog.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/infowindow.h"
-#include "db/messagedialog.h"
+#include "ui/infowindow.h"
+#include "ui/messagedialog.h"
 
 bool TConnectorWindows::ConnectToServer()
 {

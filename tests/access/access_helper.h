@@ -1,6 +1,6 @@
 #pragma once
 // Rows for the access tests, written straight into the test database.
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QDate>
 #include <QStringList>
 #include <QVariant>

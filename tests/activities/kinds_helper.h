@@ -2,7 +2,7 @@
 // Shared by the kind-form tests: a test database with a logged-in person, recorded dialogs, and
 // small steps that drive a kind form the way a user does.
 #include "activities/kindengine.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "access/person.h"
 #include "activities/kindcatalogue.h"
 #include "activities/kindtree.h"
-#include "db/infowindow.h"
+#include "ui/infowindow.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "kinds_helper.h"

@@ -9,8 +9,8 @@
 #include "common/testdb.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/infowindow.h"
-#include "db/messagedialog.h"
+#include "ui/infowindow.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include <QAction>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "ui/frmbase.h"
 #include <QPushButton>

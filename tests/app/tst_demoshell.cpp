@@ -3,7 +3,7 @@
 #include "access/person.h"
 #include "app/mainwindow.h"
 #include "db/connector.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "rating/ratingengine.h"
 #include "rating/ratingpanel.h"

@@ -1,5 +1,5 @@
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "ui/controls.h"
 #include "ui/formats.h"
 #include "ui/formula.h"

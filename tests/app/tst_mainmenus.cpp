@@ -3,7 +3,7 @@
 #include "access/login.h"
 #include "access/person.h"
 #include "db/connector.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "ui/frmbase.h"
 #include <QAction>
 #include <QMenu>

@@ -5,10 +5,10 @@
 #include "access/login.h"
 #include "access/person.h"
 #include "db/connector.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "db/settings.h"
-#include "db/connectiondialog.h"
+#include "ui/connectiondialog.h"
 #include "app/helpwindow.h"
 #include "ui/connectorwindows.h"
 #include <QComboBox>

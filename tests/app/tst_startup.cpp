@@ -1,6 +1,6 @@
 #include "app/splash.h"
 #include "app/startup.h"
-#include "db/connectiondialog.h"
+#include "ui/connectiondialog.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/settings.h"

@@ -1,7 +1,7 @@
-#include "db/connectiondialog.h"
+#include "ui/connectiondialog.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/settings.h"
 #include "ui/connectorwindows.h"
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "db/connectionthread.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/infowindow.h"
+#include "ui/infowindow.h"
 #include "db/query.h"
 #include "db/settings.h"
 #include "ui/connectorwindows.h"

@@ -1,7 +1,7 @@
 #include "db/connector.h"
 #include "db/coredb.h"
 #include "db/errors.h"
-#include "db/mandatory.h"
+#include "ui/mandatory.h"
 #include "db/serverinfo.h"
 #include <QComboBox>
 #include <QLineEdit>

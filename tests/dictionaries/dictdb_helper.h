@@ -1,7 +1,7 @@
 #pragma once
 // A fresh embedded database with the schema and the dictionary fixture, opened as the shared
 // connection; every shown message is recorded instead of opening a dialog.
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QList>
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "dictdb_helper.h"
 #include "db/connector.h"
-#include "db/infowindow.h"
+#include "ui/infowindow.h"
 #include "db/query.h"
 #include "dictionaries/specialtyadd.h"
 #include "dictionaries/specialtytree.h"

@@ -2,7 +2,7 @@
 #include "access/person.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "rating/frmcalculate.h"
 #include "rating/ratingdeletion.h"

@@ -2,8 +2,8 @@
 #include "access/person.h"
 #include "activities/kindengine.h"
 #include "activities/nauinov/common.h"
-#include "db/messagedialog.h"
-#include "dictionaries/busyscope.h"
+#include "ui/messagedialog.h"
+#include "ui/busyscope.h"
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFormLayout>

@@ -5,11 +5,11 @@
 #include "activities/categorybase.h"
 #include "activities/kindengine.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "db/statementcatalogue.h"
-#include "dictionaries/busyscope.h"
+#include "ui/busyscope.h"
 #include "ui/controls.h"
 #include <QJsonArray>
 #include <QLabel>

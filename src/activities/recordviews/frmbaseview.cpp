@@ -1,8 +1,8 @@
 #include "frmbaseview.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
-#include "dictionaries/busyscope.h"
+#include "ui/messagedialog.h"
+#include "ui/busyscope.h"
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "frmbaseviewedit.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "recordviews.h"
 #include "ui/formats.h"

@@ -4,10 +4,10 @@
 #include "access/person.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "db/settings.h"
-#include "dictionaries/busyscope.h"
+#include "ui/busyscope.h"
 #include "recordviews.h"
 #include <QAction>
 #include <QComboBox>

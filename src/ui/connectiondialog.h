@@ -1,8 +1,8 @@
 #pragma once
 // "Підключення до сервера": picks or types a server, tests it, falls back to the other known servers
 // and keeps the connection settings. In ctConnect mode the stored names are masked on screen.
-#include "settings.h"
-#include "sqlengine.h"
+#include "db/settings.h"
+#include "db/sqlengine.h"
 #include <QDialog>
 #include <QStringList>
 #include <functional>

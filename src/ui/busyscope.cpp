@@ -1,5 +1,5 @@
 #include "busyscope.h"
-#include "db/infowindow.h"
+#include "infowindow.h"
 
 TBusyScope::TBusyScope(const QString &text) { ShowInfo(text); }
 

@@ -1,5 +1,5 @@
 #include "mandatory.h"
-#include "errors.h"
+#include "db/errors.h"
 #include "messagedialog.h"
 #include <QComboBox>
 #include <QLineEdit>

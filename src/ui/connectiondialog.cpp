@@ -1,6 +1,6 @@
 #include "connectiondialog.h"
-#include "connector.h"
-#include "errors.h"
+#include "db/connector.h"
+#include "db/errors.h"
 #include "messagedialog.h"
 #include <QAction>
 #include <QCheckBox>
