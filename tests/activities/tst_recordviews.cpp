@@ -241,7 +241,7 @@ private slots:
                                                           .arg(expected[row].name())));
             }
         }
-        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOTS"); !dir.isEmpty())
             form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/recordview.png"));
     }
 
@@ -326,7 +326,7 @@ private slots:
                           form->grdNIView->visualRect(form->Model()->index(1, 1)).center());
         QCOMPARE(form->CurrentRow(), 0);
         form->edtResult->setText(QStringLiteral("77"));
-        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOTS"); !dir.isEmpty())
             form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/recordview-edit.png"));
         FAnswers = {mrNo};
         form->acCancel->trigger();
@@ -492,7 +492,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(form->fc_mmoInfo->toPlainText().startsWith(QStringLiteral("Система \"Меровіт\" - об′єднує")));
         QCOMPARE(form->fc_mmoInfo->toPlainText().split(QLatin1Char('\n')).size(), 3);
-        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (const QByteArray dir = qgetenv("KELVARO_SCREENSHOTS"); !dir.isEmpty())
             form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/merovit.png"));
         form->hide();
     }

@@ -64,7 +64,7 @@ void ClickNode(QTreeWidget *tree, QTreeWidgetItem *node)
 }
 void Grab(QWidget *w, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOTS");
     if (!dir.isEmpty())
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
