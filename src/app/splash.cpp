@@ -25,14 +25,14 @@ TfrmLogo::TfrmLogo(QWidget *parent)
     // Not on top of everything: the connection dialog and the message boxes of the start-up must
     // stay in front, and the splash steps aside while one of them waits for input.
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      lblVersion(new QLabel(this)), lblProgress(new QLabel(this)), FTimer(new QTimer(this))
+      lblVersion(new QLabel(this)), lblProgress(new QLabel(this)), FTimer(new QTimer(this)),
+      FYield(new TModalYield(this))
 {
     setObjectName(QStringLiteral("frmLogo"));
     setWindowTitle(QStringLiteral("Information"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(SplashWidth, SplashHeight);
-    new TModalYield(this);
 
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, SplashWidth, SplashHeight), 20, 20);
@@ -65,6 +65,8 @@ void TfrmLogo::SetInfo(const QString &text)
     FDots = 0;
     lblProgress->setText(FInfo);
 }
+
+bool TfrmLogo::Yielding() const { return FYield->Yielding(); }
 
 QString TfrmLogo::ProgressText() const { return lblProgress->text(); }
 QString TfrmLogo::VersionText() const { return lblVersion->text(); }
@@ -114,7 +116,8 @@ void ShowSplashInfo(const QString &text)
         SplashRef() = new TfrmLogo();
     }
     SplashRef()->SetInfo(text);
-    SplashRef()->show();
+    if (!SplashRef()->Yielding())
+        SplashRef()->show();
     QCoreApplication::processEvents();
 }
 

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QTimer;
+class TModalYield;
 
 class TfrmLogo : public QWidget {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     QString Info() const { return FInfo; }
     QString ProgressText() const;
     QString VersionText() const;
+
+    // True while a modal window waits for input: the splash stays out of its way until it is gone.
+    bool Yielding() const;
 
     static constexpr int MaxInfoLength = 33;
     static constexpr int TickMs = 300;
@@ -33,6 +37,7 @@ private:
     QLabel *lblVersion;
     QLabel *lblProgress;
     QTimer *FTimer;
+    TModalYield *FYield;
 };
 
 // Sets the busy cursor, creates the splash once, shows the status text and lets it paint.

@@ -34,13 +34,12 @@ const char *const kSpin[] = {"--", "\\", "|", "/"};
 
 TfrmInfo::TfrmInfo(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      FLabel(new QLabel(this)), FTimer(new QTimer(this))
+      FLabel(new QLabel(this)), FTimer(new QTimer(this)), FYield(new TModalYield(this))
 {
     setObjectName(QStringLiteral("frmInfo"));
     setFixedSize(327, 53);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     // Always on top, but never over a window that waits for an answer.
-    new TModalYield(this);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setStyleSheet(QStringLiteral("#frmInfo { background: #fdfdf3; border: 1px solid #7a8aa6; }"));
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
@@ -66,6 +65,8 @@ void TfrmInfo::SetText(const QString &text)
     FLabel->setText(FText);
     FTimer->start();
 }
+
+bool TfrmInfo::Yielding() const { return FYield->Yielding(); }
 
 QString TfrmInfo::Text() const { return FLabel->text(); }
 
@@ -103,7 +104,8 @@ void ShowInfo(const QString &text)
         Window()->move(area.center() - QPoint(327 / 2, 53 / 2));
     }
     Window()->SetText(text);
-    Window()->show();
+    if (!Window()->Yielding())
+        Window()->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         Window()->raise();
     Window()->repaint();

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTimer;
+class TModalYield;
 
 class TfrmInfo : public QWidget {
     Q_OBJECT
@@ -16,12 +17,15 @@ public:
     void SetText(const QString &text);
     QString Text() const;          // as shown, spinner included
     QString BaseText() const { return FText; }
+    // True while a window opened after it waits for input; it is shown again when that one is gone.
+    bool Yielding() const;
 
 private:
     void Tick();
 
     QLabel *FLabel;
     QTimer *FTimer;
+    TModalYield *FYield;
     QString FText;
     int FStep = -1;
 };

@@ -11,6 +11,8 @@
 #include "ui/connectiondialog.h"
 #include "app/helpwindow.h"
 #include "ui/connectorwindows.h"
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTextBrowser>

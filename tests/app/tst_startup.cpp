@@ -5,6 +5,7 @@
 #include "db/errors.h"
 #include "db/settings.h"
 #include "ui/connectorwindows.h"
+#include "ui/frmbase.h"
 #include <QComboBox>
 #include <QLocale>
 #include <QPushButton>
@@ -53,6 +54,7 @@ private slots:
         s->WriteString({}, StorageVersionKey, QStringLiteral("2.0"));
         WriteSecureString(*s, QStringLiteral("Connection"), QStringLiteral("Servers"), JoinServerList({db}));
         InstallConnectorWindows();
+        InstallWindowPlacement();
         bool dialogInFront = false;
         QString shownPath;
         QStringList afterConnect;

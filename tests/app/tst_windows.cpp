@@ -70,6 +70,8 @@ private slots:
         bool hiddenWhileAsked = false;
         QTimer::singleShot(0, this, [&] {
             QWidget *modal = QApplication::activeModalWidget();
+            // A progress text while the question is up changes the text, not the visibility.
+            ShowSplashInfo(QStringLiteral("Підключення пройшло вдало"));
             hiddenWhileAsked = modal && modal->isVisible() && !splash->isVisible();
             if (modal)
                 static_cast<QDialog *>(modal)->accept();
@@ -78,6 +80,7 @@ private slots:
         box.exec();
         QVERIFY(hiddenWhileAsked);
         QVERIFY(splash->isVisible());
+        QCOMPARE(splash->Info(), QStringLiteral("Підключення пройшло вдало"));
         CloseSplash();
     }
 
