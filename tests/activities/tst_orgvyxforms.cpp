@@ -93,7 +93,7 @@ private slots:
             for (const QJsonValue &m : e->Spec().value(QStringLiteral("mandatory")).toArray())
                 QVERIFY2(e->Widget(m.toObject().value(QStringLiteral("input")).toString()),
                          qPrintable(id + QStringLiteral(": ") + m.toObject().value(QStringLiteral("input")).toString()));
-            e->IsAllNotComplete([] {});
+            e->IsAllNotComplete([](const QString &) {});
             e->BeforeSave();
             QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
             // The note box holds the tree's note only for the kinds the tree passes it for.
@@ -457,8 +457,15 @@ private slots:
             QCOMPARE(dialogs.Messages.last().Text,
                      QStringLiteral("За поточний навчальний рік больше одного запису додаткових балів. Зверніться будь ласка до адміністрації"));
             QCOMPARE(dialogs.Messages.last().Kind, mtError);
-            Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2")});
+            Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2"),
+                            QStringLiteral("text:mc_edtUrl=http://k")});
             QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
+            // The additional points are unknown: the row would carry wrong points, so none is saved.
+            const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::OrgVyx);
+            QVERIFY(!outcome.Saved);
+            QCOMPARE(outcome.RowsAdded, 0);
+            QCOMPARE(dialogs.Messages.last().Text,
+                     QStringLiteral("Помилка: За поточний навчальний рік больше одного запису додаткових балів. Зверніться будь ласка до адміністрації"));
         }
         Exec(QStringLiteral("DELETE FROM SupportSite"));
     }
