@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +69,20 @@ private slots:
             Exec(QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP) VALUES (%1, 99901)").arg(99100 + i));
         for (int i = 1; i <= 5; ++i)
             Exec(QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP) VALUES (%1, 99902)").arg(99200 + i));
+        // Every parameter row the catalogue reads gets norms of its own: in the reference data many
+        // rows share a norm, and a form reading the wrong row would pass.
+        QSet<int> rows;
+        const TKindCatalogue &cat = TKindCatalogue::Get(TCategory::OrgVyx);
+        for (const QString &id : cat.FormIds())
+            for (const QJsonValue &r : cat.Form(id).value(QStringLiteral("paramRows")).toObject().value(QStringLiteral("rows")).toArray())
+                rows.insert(r.toInt());
+        QVERIFY(rows.size() > 10);
+        for (int r : std::as_const(rows)) {
+            TQuery q;
+            q.SetSQL(QStringLiteral("UPDATE ORGVYX_1 SET Time_1 = :T1, Time_2 = :T2 WHERE Id_ORGVYX_1 = :Id"));
+            q.Param(QStringLiteral("T1"), 100.0 + r).Param(QStringLiteral("T2"), 500.0 + r).Param(QStringLiteral("Id"), r);
+            q.ExecSQL();
+        }
     }
 
     void everyKindBuilds()
