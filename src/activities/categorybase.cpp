@@ -12,7 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBase(parent), FCategory(category)
@@ -39,7 +43,14 @@ TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBa
     FFooter = new QVBoxLayout;
     frameLayout->addLayout(FBody);
     frameLayout->addLayout(FFooter);
-    row->addWidget(FFrame, 1);
+    // Tall forms scroll inside the window instead of leaving the screen (FitToScreen).
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setWidget(FFrame);
+    row->addWidget(scroll, 1);
 
     FButtons = new QVBoxLayout;
     FbtnSave = new QPushButton(this);
@@ -94,6 +105,34 @@ void TfrmCategoryBase::ResetRecord()
     FRecord->Set(TRecordField::DateSystem, TFormBase::ServerDate());
 }
 
+void TfrmCategoryBase::FitToScreen(int height)
+{
+    QScreen *sc = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect avail = sc ? sc->availableGeometry() : QRect(0, 0, 1366, 768);
+    // The title bar and borders: known once the window manager framed the window.
+    const int frameH = qMax(frameGeometry().height() - geometry().height(), 32);
+    const int frameW = qMax(frameGeometry().width() - geometry().width(), 8);
+    QSize want = sizeHint();
+    if (height >= 0)
+        want.setHeight(height);
+    const int maxH = avail.height() - frameH;
+    const int maxW = avail.width() - frameW;
+    if (want.height() > maxH) // the vertical scroll bar takes its width from the inputs
+        want.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    resize(qMin(want.width(), maxW), qMin(want.height(), maxH));
+    // The window stays where it is unless part of it would be off the screen.
+    const QRect fg = frameGeometry();
+    QPoint to = fg.topLeft();
+    if (fg.bottom() > avail.bottom())
+        to.setY(qMax(avail.top(), avail.bottom() - fg.height() + 1));
+    if (fg.right() > avail.right())
+        to.setX(qMax(avail.left(), avail.right() - fg.width() + 1));
+    to.setX(qMax(to.x(), avail.left()));
+    to.setY(qMax(to.y(), avail.top()));
+    if (to != fg.topLeft())
+        move(to);
+}
+
 QString TfrmCategoryBase::GetCaption() const
 {
     switch (FCategory) {
@@ -118,6 +157,9 @@ bool TfrmCategoryBase::SaveData()
         }
         if (onBeforeSave)
             onBeforeSave(this);
+        // The points are computed again from what is saved: a value change whose computation
+        // failed has left the previous points in the record.
+        Calculate();
         if (!RouterSave())
             return false;
     } catch (const EKelvaroError &e) {
@@ -208,6 +250,8 @@ TResultPanel::TResultPanel(TfrmCategoryBase *form)
     lbl->setObjectName(QStringLiteral("lblResult"));
     FEdit = new QLineEdit(FGroup);
     FEdit->setObjectName(QStringLiteral("fc_edtResult"));
+    lbl->setBuddy(FEdit);
+    FEdit->setAccessibleName(lbl->text());
     FEdit->setReadOnly(true);
     FEdit->setText(QStringLiteral("0"));
     auto *unit = new QLabel(QStringLiteral("балів"), FGroup);

@@ -12,8 +12,14 @@ class TKindCatalogue {
 public:
     // The catalogue compiled into the program. Throws EKelvaroError when the resource is broken.
     static const TKindCatalogue &Get(TCategory category);
-    // A catalogue from JSON text (tests, tools).
+    // A catalogue from JSON text (tests, tools). Throws EKelvaroError when it is broken.
     static TKindCatalogue FromJson(TCategory category, const QByteArray &json);
+
+    // The compiled-in JSON text of the category.
+    static QByteArray CompiledJson(TCategory category);
+    // Get() answers with this catalogue for its category until Forget (tests, tools).
+    static void Install(const TKindCatalogue &catalogue);
+    static void Forget(TCategory category);
 
     TCategory Category() const { return FCategory; }
     // Kind identifier -> form name, as the category's tree dispatches.
@@ -26,6 +32,10 @@ public:
     QStringList FormIds() const { return FOrder; }
 
 private:
+    // The entry merged with its chain; throws EKelvaroError on a cycle, an unknown parent or an
+    // "append" key that names no list.
+    QJsonObject Resolve(const QString &formId, QStringList chain) const;
+
     TCategory FCategory = TCategory::NavMet;
     QMap<int, QString> FDispatch;
     QMap<QString, QJsonObject> FForms;

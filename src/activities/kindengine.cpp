@@ -4,6 +4,7 @@
 #include "ui/messagedialog.h"
 #include "ui/busyscope.h"
 #include "dictionaries/dictionaries.h"
+#include "dictionaries/dictionaryelements.h"
 #include "ui/controls.h"
 #include "ui/formats.h"
 #include "ui/formula.h"
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <muParser.h>
+#include <cmath>
 
 namespace {
 
@@ -60,6 +62,13 @@ std::optional<double> NumberOf(const QVariant &v)
     if (!ok)
         return std::nullopt;
     return d;
+}
+
+// The placeholder row the dictionaries put first ("-= Не визначено =-") is no choice.
+bool IsPlaceholder(const QWidget *w)
+{
+    auto *c = qobject_cast<const QComboBox *>(w);
+    return c && c->currentIndex() >= 0 && c->currentText() == UndefinedName();
 }
 
 int PlaceCount(const QString &fmt) { return int(fmt.count(QStringLiteral("%s"))); }
@@ -121,8 +130,35 @@ QLabel *TKindEngine::MakeLabel(const QString &inputId, const QJsonValue &text, Q
     return l;
 }
 
+void TKindEngine::NameInputs()
+{
+    // Screen readers read an input by its label: the caption without the colon and star.
+    static const QRegularExpression tail(QStringLiteral("[\\s:*]+$"));
+    for (const TInput &i : FInputs) {
+        QString name;
+        if (i.Label)
+            name = i.Label->text();
+        else if (auto *rg = qobject_cast<TRadioGroup *>(i.Widget))
+            name = rg->title();
+        else if (i.Id == u"fc_memInfo")
+            name = QStringLiteral("Інформація");
+        name.remove(tail);
+        if (i.Widget && !name.isEmpty() && i.Widget->accessibleName() != name)
+            i.Widget->setAccessibleName(name);
+    }
+}
+
 void TKindEngine::AddRow(QLayout *into, QLabel *label, QWidget *w)
 {
+    if (label) {
+        // The label names its input and Alt+letter reaches it.
+        QWidget *input = w;
+        if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QSpinBox *>(w)
+            && !qobject_cast<QComboBox *>(w) && !qobject_cast<TDatePicker *>(w))
+            if (auto *inner = w->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                input = inner; // a box holding the input and its unit
+        label->setBuddy(input);
+    }
     if (auto *form = qobject_cast<QFormLayout *>(into)) {
         if (label)
             form->addRow(label, w);
@@ -378,6 +414,7 @@ void TKindEngine::Build()
     if (FHook && FHook->OnBuilt)
         FHook->OnBuilt(*this);
     UpdateDynamic();
+    NameInputs();
     FForm->adjustSize();
 }
 
@@ -507,7 +544,7 @@ void TKindEngine::RefreshVariables()
             FVars["filled_" + id] = d->Checked() ? 1 : 0;
         }
         if (auto *c = qobject_cast<QComboBox *>(i.Widget))
-            FVars["filled_" + id] = c->currentIndex() >= 0 ? 1 : 0;
+            FVars["filled_" + id] = c->currentIndex() >= 0 && !IsPlaceholder(c) ? 1 : 0;
     }
     if (FHook && FHook->Variables)
         FHook->Variables(*this, FVars);
@@ -517,11 +554,18 @@ double TKindEngine::Evaluate(const QString &expr)
 {
     mu::Parser &p = ParserFor(expr);
     RefreshVariables();
+    double v = 0;
     try {
-        return p.Eval();
+        v = p.Eval();
     } catch (const mu::Parser::exception_type &e) {
         throw EKelvaroError(QStringLiteral("Помилка у виразі форми \"%1\": %2").arg(expr, QString::fromStdString(e.GetMsg())));
     }
+    // Infinity or NaN (a division by zero in a norm or a cap) would be shown and stored as points.
+    if (!std::isfinite(v))
+        throw EKelvaroError(QStringLiteral("Вираз форми \"%1\" не дає скінченного числа (можливо, ділення на нуль). "
+                                           "Бали не підраховано, збереження неможливе.")
+                                .arg(expr));
+    return v;
 }
 
 bool TKindEngine::Condition(const QJsonValue &cond)
@@ -682,6 +726,9 @@ std::optional<QVariant> TKindEngine::EvalText(const QJsonValue &rule)
             if (Condition(bo.value(QStringLiteral("when"))))
                 return EvalText(bo.value(QStringLiteral("then")));
         }
+        // No branch holds and no "else": the text is Null, never the previous record's value.
+        if (!o.contains(QStringLiteral("else")))
+            return QVariant();
         return EvalText(o.value(QStringLiteral("else")));
     }
     return QVariant(ArgText(o));
@@ -693,9 +740,13 @@ void TKindEngine::SafeInputChanged(const QString &id)
 {
     // A change comes from a control's signal: an error must not unwind through the event loop.
     // The change is abandoned and the result box keeps what it showed.
+    // Until a later change computes again, the record holds the values from before the failed one:
+    // saving stays refused meanwhile.
     try {
         InputChanged(id);
+        FChangeError.clear();
     } catch (const EKelvaroError &e) {
+        FChangeError = e.Message();
         ShowError(QStringLiteral("Помилка: ") + e.Message(), FForm);
     }
 }
@@ -832,9 +883,14 @@ void TKindEngine::Calculate()
     FForm->SetField(TRecordField::Result, Evaluate(result));
 }
 
-bool TKindEngine::IsAllNotComplete(const std::function<void()> &clearName)
+bool TKindEngine::IsAllNotComplete(const std::function<void(const QString &)> &setEmptyName)
 {
-    clearName();
+    setEmptyName(QString());
+    // A known fault of the data behind the points: saving would store wrong points.
+    if (!FRefusal.isEmpty())
+        throw EKelvaroError(FRefusal);
+    if (!FChangeError.isEmpty())
+        throw EKelvaroError(FChangeError);
     const bool shortWarning = FSpec.value(QStringLiteral("shortWarning")).toBool();
     for (const QJsonValue &v : FSpec.value(QStringLiteral("validators")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -852,8 +908,22 @@ bool TKindEngine::IsAllNotComplete(const std::function<void()> &clearName)
             throw EKelvaroError(QStringLiteral("Каталог форм: невідоме обов’язкове поле ")
                                 + m.value(QStringLiteral("input")).toString());
         const bool notify = m.value(QStringLiteral("notify")).toBool(!shortWarning);
-        if (notify ? FForm->CheckAndNotify(w) : FForm->CheckMC(w))
+        if (notify ? FForm->CheckAndNotify(w) : FForm->CheckMC(w)) {
+            // A radio group without a caption of its own is named by the group that holds it.
+            if (notify && FForm->EmptyFieldsName().trimmed().isEmpty())
+                for (QWidget *p = w; p && p != FForm; p = p->parentWidget())
+                    if (auto *g = qobject_cast<QGroupBox *>(p); g && !g->title().trimmed().isEmpty()) {
+                        setEmptyName(g->title());
+                        break;
+                    }
             return true;
+        }
+        // The dictionaries' placeholder row is no choice.
+        if (IsPlaceholder(w)) {
+            if (notify)
+                setEmptyName(LabelTextOf(m.value(QStringLiteral("input")).toString()));
+            return true;
+        }
     }
     return false;
 }
@@ -956,8 +1026,9 @@ void TKindEngine::UpdateDynamic()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         FForm->layout()->invalidate();
         FForm->layout()->activate();
-        FForm->resize(FForm->width(), shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
+        FForm->FitToScreen(shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
     }
+    NameInputs();
 }
 
 void TKindEngine::ShowNorm()
@@ -966,18 +1037,34 @@ void TKindEngine::ShowNorm()
         e->setText(PointsText(FForm->Field(TRecordField::Time)));
 }
 
+void TKindEngine::RefuseSaving(const QString &why) { FRefusal = why; }
+
+QString TKindEngine::LabelTextOf(const QString &inputId) const
+{
+    for (const TInput &i : FInputs)
+        if (i.Id == inputId && i.Label)
+            return i.Label->text();
+    return {};
+}
+
 void TKindEngine::AfterReset()
 {
+    FRefusal.clear();
     LoadParamRows(QStringLiteral("reset"));
+    // The share starts again at 100, except in scientific-innovative forms, which keep the typed
+    // share for the next entry unless their entry says otherwise.
+    const bool resetShare = FForm->Category() != TCategory::NauiNov || FSpec.value(QStringLiteral("resetShare")).toBool();
     FUpdating = true;
-    for (const TInput &i : FInputs)
-        if (auto *s = qobject_cast<QSpinBox *>(i.Widget))
-            s->setValue(100);
+    if (resetShare)
+        for (const TInput &i : FInputs)
+            if (auto *s = qobject_cast<QSpinBox *>(i.Widget))
+                s->setValue(100);
     FUpdating = false;
-    // The share is written even when the spin box already showed 100.
+    // The share is written from the spin box even when its value did not change.
     for (const TInput &i : FInputs)
         if (i.Kind == u"share")
-            FForm->SetField(TRecordField::QuantityPercent, 100.0);
+            if (auto *s = qobject_cast<QSpinBox *>(i.Widget))
+                FForm->SetField(TRecordField::QuantityPercent, double(s->value()));
     for (const QJsonValue &a : FSpec.value(QStringLiteral("onReset")).toArray()) {
         const QJsonObject o = a.toObject();
         if (o.contains(QStringLiteral("time")))

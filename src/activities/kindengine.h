@@ -72,8 +72,15 @@ public:
     void ApplyPresets(const TKindNode &node);
 
     void Calculate();
-    // clearName: called before the checks so that a short warning names nothing.
-    bool IsAllNotComplete(const std::function<void()> &clearName);
+    // setEmptyName: called with an empty text before the checks (a short warning names nothing)
+    // and with the label of an input the form's own checks found unset. Throws EKelvaroError when
+    // saving was refused (RefuseSaving).
+    bool IsAllNotComplete(const std::function<void(const QString &)> &setEmptyName);
+    // A hook found the data behind the points wrong: the form shows it but refuses to save until
+    // the next reset clears it.
+    void RefuseSaving(const QString &why);
+    // The text of an input's label, empty when it has none.
+    QString LabelTextOf(const QString &inputId) const;
     void BeforeSave();
     void AfterReset();
     void OnShow();
@@ -113,6 +120,7 @@ private:
     QGroupBox *MakeGroup(const QString &id, const QJsonValue &caption, QLayout *into);
     QLabel *MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent);
     void AddRow(QLayout *into, QLabel *label, QWidget *w);
+    void NameInputs();
     void InputChanged(const QString &id);
     void SafeInputChanged(const QString &id);
     void ApplyNorm();
@@ -152,6 +160,8 @@ private:
     int FSpecList = -1; // 0 directions, 1 specialist, 2 master
     bool FUpdating = false;
     QHash<QString, int> FHeightWithout;
+    QString FRefusal;
+    QString FChangeError;
 };
 
 // Builds the generic form of a catalogue entry of the category (the catalogue compiled in).

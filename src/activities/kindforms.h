@@ -32,7 +32,7 @@ public:
     }
     bool isAllNotComplete() override
     {
-        return FEngine.IsAllNotComplete([this] { this->FEmptyFieldsName.clear(); });
+        return FEngine.IsAllNotComplete([this](const QString &name) { this->FEmptyFieldsName = name; });
     }
     void onBeforeSaveData(QObject *) override { FEngine.BeforeSave(); }
     void onValueChangeData(QObject *sender) override
@@ -60,7 +60,7 @@ protected:
         if (first) {
             FShown = true;
             // Styling on showing changes fonts; the window takes the size its inputs now need.
-            this->adjustSize();
+            this->FitToScreen();
             try {
                 FEngine.OnShow();
             } catch (const EKelvaroError &e) {

@@ -328,6 +328,16 @@ void TfrmBaseTree::OpenKind(QTreeWidgetItem *item)
                     this);
         return;
     }
+    // Entry needs a person of the register; the records stay viewable without one.
+    try {
+        if (!RecordPersonExists(CurrentPerson().FPersonID)) {
+            ShowWarning(NoRecordPersonMessage(), this);
+            return;
+        }
+    } catch (const EKelvaroError &e) {
+        ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
+        return;
+    }
     try {
         TKindNode n;
         n.Id = node->Id;

@@ -1,5 +1,6 @@
 #include "sqlgenerator.h"
 #include "db/errors.h"
+#include "db/query.h"
 #include "db/statementcatalogue.h"
 
 void TDataInfos::Add(const QString &colName, const QVariant &value)
@@ -24,6 +25,38 @@ TSQLGenerator::~TSQLGenerator()
 QString TSQLGenerator::TableName() const
 {
     throw EKelvaroError(QStringLiteral("Метод повинен бути перегружений в дочірньому класі (TSQLGenerator.TableName)"));
+}
+
+namespace {
+
+const QString &sqlPersonExists = KELVARO_SQL("Activities.PersonExists",
+    " SELECT COUNT(*) AS Cnt FROM PERSON WHERE Person_ID = :PersonID");
+
+} // namespace
+
+bool RecordPersonExists(const QVariant &personId)
+{
+    bool ok = false;
+    const int id = personId.toInt(&ok);
+    if (IsNullValue(personId) || !ok || id <= 0)
+        return false;
+    TQuery q;
+    q.SetSQL(sqlPersonExists);
+    q.Param(QStringLiteral("PersonID"), id);
+    q.Open();
+    return q.Field(0).toInt() > 0;
+}
+
+QString NoRecordPersonMessage()
+{
+    return QStringLiteral("Запис неможливий: поточний користувач не пов’язаний з працівником, що має посаду. "
+                          "Переглядати записи можна, вносити нові — ні. Зверніться будь ласка до адміністрації.");
+}
+
+void RequireRecordPerson(const QVariant &personId)
+{
+    if (!RecordPersonExists(personId))
+        throw EKelvaroError(NoRecordPersonMessage());
 }
 
 namespace {

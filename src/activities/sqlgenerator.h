@@ -62,6 +62,14 @@ protected:
     TSQLInfoCollection FSQLDeleteInfo;
 };
 
+// Whether personId names a person of the staff register (PERSON). Activity records belong to a
+// person: a login without one (a super-user, a person with no current post) may read but not write.
+bool RecordPersonExists(const QVariant &personId);
+// The refusal shown when it does not.
+QString NoRecordPersonMessage();
+// Throws EKelvaroError with that message when the person does not exist.
+void RequireRecordPerson(const QVariant &personId);
+
 // A generator that owns a fresh record of class R and executes the category's statements.
 template <class R>
 class TRecordRouter : public TSQLGenerator {
@@ -70,9 +78,11 @@ public:
     ~TRecordRouter() override { FSQLStruct = nullptr; }
 
     // Inserts the record as a new row; the caller argument of the original interface is not used.
+    // Throws EKelvaroError when the record's person is not in the staff register.
     bool Save(void *sender = nullptr)
     {
         Q_UNUSED(sender);
+        RequireRecordPerson(FRecord->Get(TRecordField::PersonID));
         if (!GenerateInsertSQL())
             return false;
         Execute(FSQLInsertInfo, true);

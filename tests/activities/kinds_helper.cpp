@@ -1,5 +1,6 @@
 #include "kinds_helper.h"
 #include "access/person.h"
+#include "activities/kindcatalogue.h"
 #include "activities/kindinfo.h"
 #include "common/testdb.h"
 #include "db/query.h"
@@ -85,6 +86,17 @@ void Drive(TfrmCategoryBase *form, const QStringList &steps)
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
     }
+}
+
+int ShareAfterSave(TCategory category, const QString &formId, const QStringList &steps)
+{
+    if (category != TCategory::NauiNov || TKindCatalogue::Get(category).Form(formId).value(QStringLiteral("resetShare")).toBool())
+        return 100;
+    int share = 100;
+    for (const QString &s : steps)
+        if (s.startsWith(QStringLiteral("spin:mc_sePercent=")))
+            share = s.section(QLatin1Char('='), 1).toInt();
+    return share;
 }
 
 TKindNode MakeNode(int kind, double t1, double t2, const QString &grandParentName)

@@ -29,6 +29,11 @@ struct TSaveOutcome {
 };
 TSaveOutcome SaveCounting(TfrmCategoryBase *form, TCategory category);
 
+// The share a form shows after a successful save driven by steps: 100 in the teaching and
+// organisational forms and where a scientific-innovative entry says "resetShare"; otherwise the
+// share last typed ("spin:mc_sePercent=<n>"), 100 when none was.
+int ShareAfterSave(TCategory category, const QString &formId, const QStringList &steps);
+
 // A tree node as the kind tree passes it to a form (titles are fixed test texts).
 TKindNode MakeNode(int kind, double t1, double t2, const QString &grandParentName = {});
 

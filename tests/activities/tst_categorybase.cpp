@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -111,6 +112,39 @@ private slots:
         QCOMPARE(dialogs.Messages.size(), 1);
         QVERIFY(dialogs.Messages.first().Text.startsWith(QStringLiteral("Помилка: ")));
         QCOMPARE(nm->WorkKindNM().toString(), QStringLiteral("x"));
+    }
+
+    // A row always belongs to a person of the register, whichever category and whoever logged in.
+    void noRecordWithoutAPerson_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("person");
+        QTest::newRow("no current post: person -1") << int(TCategory::NavMet) << -1;
+        QTest::newRow("unknown person") << int(TCategory::OrgVyx) << 999999;
+        QTest::newRow("super-user without a person: 0") << int(TCategory::NauiNov) << 0;
+    }
+    void noRecordWithoutAPerson()
+    {
+        QFETCH(int, category);
+        QFETCH(int, person);
+        const int own = CurrentPerson().FPersonID;
+        CurrentPerson().FPersonID = person;
+        const auto restore = qScopeGuard([own] { CurrentPerson().FPersonID = own; });
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f;
+        switch (TCategory(category)) {
+        case TCategory::NavMet: f.reset(CreateForm<TfrmNMCustomBase>()); break;
+        case TCategory::OrgVyx: f.reset(CreateForm<TfrmOVCustomBase>()); break;
+        case TCategory::NauiNov: f.reset(CreateForm<TFormulaNI>(QStringLiteral("TimeNI"))); break;
+        }
+        f->SetField(TRecordField::WorkKind, QStringLiteral("x"));
+        f->SetField(TRecordField::Time, 2.0);
+        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory(category));
+        QVERIFY(!outcome.Saved);
+        QCOMPARE(outcome.RowsAdded, 0);
+        QCOMPARE(dialogs.Messages.size(), 1);
+        QCOMPARE(dialogs.Messages.first().Text, QStringLiteral("Помилка: ") + NoRecordPersonMessage());
+        QCOMPARE(f->Field(TRecordField::WorkKind).toString(), QStringLiteral("x"));
     }
 
     void formula_data()

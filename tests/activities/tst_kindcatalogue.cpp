@@ -75,7 +75,7 @@ private slots:
             const QStringList badFmt = e->CheckTemplates();
             QVERIFY2(badFmt.isEmpty(), qPrintable(id + QStringLiteral(": ") + badFmt.join(QStringLiteral("; "))));
             // The mandatory inputs exist and the texts compose on an empty form.
-            e->IsAllNotComplete([] {});
+            e->IsAllNotComplete([](const QString &) {});
             e->BeforeSave();
             QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
         }
@@ -117,13 +117,27 @@ private slots:
         QVERIFY(!out.contains(QStringLiteral("NAVMET\t85\t")));
     }
 
+    void brokenCatalogueIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("repeated name") << QByteArray(R"({"forms": [{"id": "A"}, {"id": "A"}]})") << "повторена";
+        QTest::newRow("extends itself") << QByteArray(R"({"forms": [{"id": "A", "extends": "A"}]})") << "A → A";
+        QTest::newRow("A extends B extends A")
+            << QByteArray(R"({"forms": [{"id": "A", "extends": "B"}, {"id": "B", "extends": "A"}]})") << "розширює сама себе";
+        QTest::newRow("unknown parent") << QByteArray(R"({"forms": [{"id": "A", "extends": "Z"}]})") << "невідому форму Z";
+        QTest::newRow("key named append")
+            << QByteArray(R"({"forms": [{"id": "B"}, {"id": "A", "extends": "B", "append": [1]}]})") << "\"append\"";
+    }
     void brokenCatalogueIsReported()
     {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, fragment);
         try {
-            TKindCatalogue::FromJson(TCategory::NavMet, "{\"forms\": [{\"id\": \"A\"}, {\"id\": \"A\"}]}");
-            QFAIL("a repeated form name was accepted");
+            TKindCatalogue::FromJson(TCategory::NavMet, json);
+            QFAIL("a broken catalogue was accepted");
         } catch (const EKelvaroError &e) {
-            QVERIFY(e.Message().contains(QStringLiteral("повторена")));
+            QVERIFY2(e.Message().contains(fragment), qPrintable(e.Message()));
         }
     }
 };

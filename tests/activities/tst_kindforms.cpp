@@ -7,6 +7,9 @@
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "kinds_helper.h"
+#include "dictionaries/dictionaryelements.h"
+#include <QComboBox>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -114,7 +117,7 @@ private slots:
             << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=0", "rg:mc_rgGrant=1", "text:mc_edtNumGrif=7", "tick:mc_dtpDateGrif",
                            "rg:mc_rgPlace=1", "text:mc_edtUrl1=http://c", "text:mc_memName=Курс", "text:mc_edtQuantity=1"} << kShort << QStringList{};
         QTest::newRow("adaptation needs no grant") << "TfrmNMDevDistanceCourses" << 30
-            << QStringList{"rg:mc_rgCriterion=1", "text:mc_edtQuantity=1"} << Named(QStringLiteral("Назва матеріалу*:")) << QStringList{};
+            << QStringList{"rg:mc_rgCriterion=1", "text:mc_edtQuantity=1"} << Named(QStringLiteral("Назва матеріалу:")) << QStringList{};
         QTest::newRow("web page: two spaces, no language: variant Null, norm 0") << "TfrmNMSupportWebPage" << 56
             << QStringList{"text:mc_edtPageName=Сторінка", "text:mc_edtUrl=http://p"} << QString()
             << QStringList{"Підтримка персональної WEB-сторінки  викладача", "<null>", "Назва сторінки: Сторінка; URL сторінки: http://p", "", "0"};
@@ -201,6 +204,86 @@ private slots:
         QCOMPARE(dialogs.Messages.last().Kind, mtError);
         QVERIFY(dialogs.Messages.last().Text.startsWith(QStringLiteral("Помилка: Помилка у виразі форми \"Time * Quantity / Nope\"")));
         QCOMPARE(f->fc_edtResult()->text(), before);
+    }
+
+    // A text rule that writes only for some choices leaves the field Null for the others: the
+    // previous record's text never reaches the next row.
+    void noTextOfASavedRecordLeaks()
+    {
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(QStringLiteral("TfrmNMDevelopInfoPackage"), Node(9, 1, 1)));
+        Drive(f.get(), {QStringLiteral("rg:mc_rgPart=0")});
+        QVERIFY(SaveCounting(f.get(), TCategory::NavMet).Saved);
+        auto *spec = f->findChild<QComboBox *>(QStringLiteral("mc_cbSpecName"));
+        Drive(f.get(), {QStringLiteral("rg:mc_rgPart=1"), QStringLiteral("rg:rgSpec=0")});
+        const int real = spec->findText(UndefinedName()) == 0 ? 1 : 0;
+        QVERIFY(spec->count() > real);
+        spec->setCurrentIndex(real);
+        QVERIFY(SaveCounting(f.get(), TCategory::NavMet).Saved);
+        TQuery q(QStringLiteral("SELECT Work_kind, Name_Work_kind FROM NAVMET ORDER BY Id_NAVMET DESC"));
+        q.Open();
+        QVERIFY2(q.Field(0).isNull(), qPrintable(q.Field(0).toString()));
+        QVERIFY(q.Field(1).toString().startsWith(QStringLiteral("Назва спеціальності: ") + spec->itemText(real)));
+        q.Next();
+        QCOMPARE(q.Field(0).toString(), QStringLiteral("загальна інформація"));
+        QVERIFY(q.Field(1).isNull());
+    }
+
+    // The dictionaries' placeholder row is no specialty: refused like an empty mandatory field.
+    void placeholderSpecialtyIsRefused()
+    {
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(QStringLiteral("TfrmNMDevelopInfoPackage"), Node(9, 1, 1)));
+        Drive(f.get(), {QStringLiteral("rg:mc_rgPart=1"), QStringLiteral("rg:rgSpec=0")});
+        auto *spec = f->findChild<QComboBox *>(QStringLiteral("mc_cbSpecName"));
+        const int placeholder = spec->findText(UndefinedName());
+        QVERIFY(placeholder >= 0);
+        spec->setCurrentIndex(placeholder);
+        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::NavMet);
+        QVERIFY(!outcome.Saved);
+        QCOMPARE(outcome.RowsAdded, 0);
+        QCOMPARE(dialogs.Messages.last().Text, kShort);
+    }
+
+    // Points that are no finite number (a division by zero in a norm or a result) are neither
+    // shown as "inf"/"nan" nor saved.
+    void nonFinitePointsAreRefused_data()
+    {
+        QTest::addColumn<QString>("norm");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("count");   // the count that makes the expression non-finite
+        QTest::newRow("norm divides by the count") << "T1 / num_mc_edtQuantity" << "Time * Quantity" << "0";
+        QTest::newRow("result divides by zero") << "T1" << "Time / (Quantity - 2)" << "2";
+        QTest::newRow("nan") << "T1" << "(Quantity - 2) / (Quantity - 2)" << "2";
+    }
+    void nonFinitePointsAreRefused()
+    {
+        QFETCH(QString, norm);
+        QFETCH(QString, result);
+        QFETCH(QString, count);
+        TDialogRecorder dialogs;
+        QJsonObject spec = QJsonDocument::fromJson(R"({"id": "X", "headingLabel": "x",
+            "inputs": [{"id": "mc_edtQuantity", "kind": "edit", "label": "n", "numeric": "real", "bind": "Quantity"}]})").object();
+        spec.insert(QStringLiteral("norm"), QJsonObject{{QStringLiteral("expr"), norm},
+                                                        {QStringLiteral("on"), QJsonArray{QStringLiteral("mc_edtQuantity"), QStringLiteral("presets")}}});
+        spec.insert(QStringLiteral("result"), result);
+        std::unique_ptr<TfrmNMKindForm> f(CreateForm<TfrmNMKindForm>(spec, QStringLiteral("X"), nullptr));
+        f->Engine().ApplyPresets(Node(2, 5, 1));
+        f->show();
+        Drive(f.get(), {QStringLiteral("text:mc_edtQuantity=3")});
+        QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Texts().join(QLatin1Char('|'))));
+        Drive(f.get(), {QStringLiteral("text:mc_edtQuantity=") + count});
+        for (const QString &box : {QStringLiteral("fc_edtTime"), QStringLiteral("fc_edtResult")}) {
+            const QString shown = f->findChild<QLineEdit *>(box)->text().toLower();
+            QVERIFY2(!shown.contains(QStringLiteral("inf")) && !shown.contains(QStringLiteral("nan")), qPrintable(shown));
+        }
+        QVERIFY(!dialogs.Messages.isEmpty());
+        QCOMPARE(dialogs.Messages.last().Kind, mtError);
+        QVERIFY2(dialogs.Messages.last().Text.contains(QStringLiteral("не дає скінченного числа")), qPrintable(dialogs.Messages.last().Text));
+        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::NavMet);
+        QVERIFY(!outcome.Saved);
+        QCOMPARE(outcome.RowsAdded, 0);
+        QVERIFY(!dialogs.Texts().contains(QStringLiteral("Дані були успішно збережені")));
     }
 
     void westernEuropeanGroupResizesWindow()

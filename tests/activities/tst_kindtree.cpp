@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -163,28 +167,59 @@ private slots:
 
     void kindWithoutFormSaysSo()
     {
-        // A dispatched kind whose form the catalogue does not describe yet.
-        const TKindCatalogue &cat = TKindCatalogue::Get(TCategory::NauiNov);
-        int missing = 0;
-        for (auto it = cat.Dispatch().cbegin(); it != cat.Dispatch().cend() && !missing; ++it)
-            if (!cat.HasForm(it.value()) && it.key() != 111)
-                missing = it.key();
-        if (!missing)
-            QSKIP("every scientific-innovative form is in the catalogue");
+        // A dispatched kind whose form the catalogue does not describe (yet): the compiled
+        // catalogue without the entry of kind 96, which no other entry extends.
+        QJsonObject root = QJsonDocument::fromJson(TKindCatalogue::CompiledJson(TCategory::NauiNov)).object();
+        const QString formId = TKindCatalogue::Get(TCategory::NauiNov).FormForKind(96);
+        QJsonArray forms;
+        for (const QJsonValue &v : root.value(QStringLiteral("forms")).toArray()) {
+            QVERIFY(v.toObject().value(QStringLiteral("extends")).toString() != formId);
+            if (v.toObject().value(QStringLiteral("id")).toString() != formId)
+                forms.append(v);
+        }
+        QCOMPARE(forms.size(), root.value(QStringLiteral("forms")).toArray().size() - 1);
+        root.insert(QStringLiteral("forms"), forms);
+        TKindCatalogue::Install(TKindCatalogue::FromJson(TCategory::NauiNov, QJsonDocument(root).toJson()));
+        const auto restore = qScopeGuard([] { TKindCatalogue::Forget(TCategory::NauiNov); });
+        QVERIFY(!TKindCatalogue::Get(TCategory::NauiNov).HasForm(formId));
+
         TDialogRecorder dialogs;
         TfrmNITree w;
         w.show();
         int runs = 0;
         SetModalRunner([&](QDialog *) { ++runs; return int(QDialog::Rejected); });
         ExpandAll(w.Tree());
-        QTreeWidgetItem *kind = w.FindKind(missing);
+        QTreeWidgetItem *kind = w.FindKind(96);
         QVERIFY(kind);
         TBusyTexts busy;
         emit w.Tree()->itemDoubleClicked(kind, 0);
         QCOMPARE(runs, 0);
         QVERIFY(busy.Texts.isEmpty());
-        QVERIFY(dialogs.Messages.last().Text.contains(cat.FormForKind(missing)));
+        QVERIFY(!dialogs.Messages.isEmpty());
+        QVERIFY(dialogs.Messages.last().Text.contains(formId));
         QVERIFY(dialogs.Messages.last().Text.contains(QStringLiteral("ще не підключена")));
+    }
+
+    // A login without a person of the register may look at the tree and the records, but no
+    // form opens for entry.
+    void noEntryWithoutAPerson()
+    {
+        const int own = CurrentPerson().FPersonID;
+        CurrentPerson().FPersonID = -1;
+        const auto restore = qScopeGuard([own] { CurrentPerson().FPersonID = own; });
+        TDialogRecorder dialogs;
+        TfrmNMTree w;
+        w.show();
+        TopItem(w.Tree(), QStringLiteral("1."))->setExpanded(true);
+        QTreeWidgetItem *kind2 = w.FindKind(2);
+        QVERIFY(kind2);
+        int runs = 0;
+        SetModalRunner([&](QDialog *) { ++runs; return int(QDialog::Rejected); });
+        emit w.Tree()->itemDoubleClicked(kind2, 0);
+        QCOMPARE(runs, 0);
+        QVERIFY(!dialogs.Messages.isEmpty());
+        QCOMPARE(dialogs.Messages.last().Text, NoRecordPersonMessage());
+        QCOMPARE(dialogs.Messages.last().Kind, mtWarning);
     }
 
     void researchUnitKindOnlyForPostTypesOneAndThree_data()

@@ -80,7 +80,7 @@ private slots:
                 QVERIFY2(badFmt.isEmpty(), qPrintable(where + QStringLiteral(": ") + badFmt.join(QStringLiteral("; "))));
                 QVERIFY2(kFormulaTexts.contains(e->FormulaText()), qPrintable(where));
                 // Mandatory inputs exist and the texts compose on an empty form.
-                QVERIFY(e->IsAllNotComplete([] {}));
+                QVERIFY(e->IsAllNotComplete([](const QString &) {}));
                 e->BeforeSave();
                 QCOMPARE(f->Field(TRecordField::KindId).toInt(), kind);
                 // Only the information dialogs of the publication and conference forms.
@@ -295,12 +295,16 @@ private slots:
         QCOMPARE(q.Field(5).toDouble(), row.at(5).toDouble());
         QCOMPARE(q.Field(6).toString(), QStringLiteral("real"));
         QCOMPARE(q.Field(7).toInt(), kind);
-        if (auto *s = f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent")))
-            QCOMPARE(s->value(), 100);
+        // The typed share stays for the next entry, and the record holds it.
+        const int share = ShareAfterSave(TCategory::NauiNov, form, steps);
+        if (auto *s = f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent"))) {
+            QCOMPARE(s->value(), share);
+            QCOMPARE(f->Field(TRecordField::QuantityPercent).toDouble(), double(share));
+        }
         // The next entry starts from the reset coefficients: language 1, no bonus, no impact factor.
         if (form == u"TfrmNIPublicNauk") {
             QCOMPARE(ShownText(f.get(), "edtImpact"), QString());
-            QCOMPARE(ShownText(f.get(), "fc_edtResult"), QStringLiteral("10"));
+            QCOMPARE(ShownText(f.get(), "fc_edtResult"), PointsText(10.0 * share / 100));
         }
     }
 

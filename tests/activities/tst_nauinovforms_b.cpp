@@ -96,7 +96,7 @@ private slots:
             QVERIFY2(badExpr.isEmpty(), qPrintable(id + QStringLiteral(": ") + badExpr.join(QStringLiteral("; "))));
             const QStringList badFmt = e->CheckTemplates();
             QVERIFY2(badFmt.isEmpty(), qPrintable(id + QStringLiteral(": ") + badFmt.join(QStringLiteral("; "))));
-            e->IsAllNotComplete([] {});
+            e->IsAllNotComplete([](const QString &) {});
             e->BeforeSave();
             QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
             // Every preset names kinds of this form, and this kind has its preset.
@@ -266,6 +266,8 @@ private slots:
         QCOMPARE(q.Field(5).toDouble(), row.at(5).toDouble());
         QCOMPARE(q.Field(7).toString(), QStringLiteral("real"));
         QCOMPARE(q.Field(6).toInt(), kind);
+        if (auto *s = f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent")))
+            QCOMPARE(s->value(), ShareAfterSave(TCategory::NauiNov, form, steps));
     }
 
     // The record lives on between saves: a description written only with a ticked date must not

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +69,20 @@ private slots:
             Exec(QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP) VALUES (%1, 99901)").arg(99100 + i));
         for (int i = 1; i <= 5; ++i)
             Exec(QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP) VALUES (%1, 99902)").arg(99200 + i));
+        // Every parameter row the catalogue reads gets norms of its own: in the reference data many
+        // rows share a norm, and a form reading the wrong row would pass.
+        QSet<int> rows;
+        const TKindCatalogue &cat = TKindCatalogue::Get(TCategory::OrgVyx);
+        for (const QString &id : cat.FormIds())
+            for (const QJsonValue &r : cat.Form(id).value(QStringLiteral("paramRows")).toObject().value(QStringLiteral("rows")).toArray())
+                rows.insert(r.toInt());
+        QVERIFY(rows.size() > 10);
+        for (int r : std::as_const(rows)) {
+            TQuery q;
+            q.SetSQL(QStringLiteral("UPDATE ORGVYX_1 SET Time_1 = :T1, Time_2 = :T2 WHERE Id_ORGVYX_1 = :Id"));
+            q.Param(QStringLiteral("T1"), 100.0 + r).Param(QStringLiteral("T2"), 500.0 + r).Param(QStringLiteral("Id"), r);
+            q.ExecSQL();
+        }
     }
 
     void everyKindBuilds()
@@ -93,7 +108,7 @@ private slots:
             for (const QJsonValue &m : e->Spec().value(QStringLiteral("mandatory")).toArray())
                 QVERIFY2(e->Widget(m.toObject().value(QStringLiteral("input")).toString()),
                          qPrintable(id + QStringLiteral(": ") + m.toObject().value(QStringLiteral("input")).toString()));
-            e->IsAllNotComplete([] {});
+            e->IsAllNotComplete([](const QString &) {});
             e->BeforeSave();
             QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
             // The note box holds the tree's note only for the kinds the tree passes it for.
@@ -457,8 +472,15 @@ private slots:
             QCOMPARE(dialogs.Messages.last().Text,
                      QStringLiteral("За поточний навчальний рік больше одного запису додаткових балів. Зверніться будь ласка до адміністрації"));
             QCOMPARE(dialogs.Messages.last().Kind, mtError);
-            Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2")});
+            Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2"),
+                            QStringLiteral("text:mc_edtUrl=http://k")});
             QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
+            // The additional points are unknown: the row would carry wrong points, so none is saved.
+            const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::OrgVyx);
+            QVERIFY(!outcome.Saved);
+            QCOMPARE(outcome.RowsAdded, 0);
+            QCOMPARE(dialogs.Messages.last().Text,
+                     QStringLiteral("Помилка: За поточний навчальний рік больше одного запису додаткових балів. Зверніться будь ласка до адміністрації"));
         }
         Exec(QStringLiteral("DELETE FROM SupportSite"));
     }

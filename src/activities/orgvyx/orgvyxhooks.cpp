@@ -157,12 +157,13 @@ void LoadSitePoints(TKindEngine &e)
                          [&e] { ShowAdditional(e); });
     },
     [](TKindEngine &e) {
-        // The reset runs while the window shows: the message is shown here and the entry goes on
-        // without additional points rather than letting the error escape the window's event.
+        // The reset runs while the window shows: the message is shown here rather than escaping
+        // the window's event, and saving stays refused, since the additional points are unknown.
         try {
             LoadSitePoints(e);
         } catch (const EKelvaroError &err) {
             ShowError(err.Message(), e.Form());
+            e.RefuseSaving(err.Message());
         }
         ShowAdditional(e);
     },
