@@ -7,9 +7,11 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 Q_LOGGING_CATEGORY(lcWindows, "kelvaro.windows", QtWarningMsg)
@@ -17,6 +19,7 @@ Q_LOGGING_CATEGORY(lcWindows, "kelvaro.windows", QtWarningMsg)
 // A termination request (logout, shutdown, kill) ends the program the way its close button does:
 // open dialogs are cancelled and windows closed, so settings are saved and the database closed on
 // the normal path. The handler only writes a byte; the event loop does the work.
+#ifdef Q_OS_UNIX
 int gSignalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int)
@@ -48,6 +51,9 @@ void QuitOnTerminationSignals(QApplication &app)
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &sa, nullptr);
 }
+#else
+void QuitOnTerminationSignals(QApplication &) {}
+#endif
 
 // With QT_LOGGING_RULES="kelvaro.windows.info=true" every window the program shows is named on
 // stderr, so a script or a test can tell the client reached its first window.
