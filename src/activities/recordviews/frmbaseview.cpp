@@ -3,6 +3,7 @@
 #include "db/errors.h"
 #include "ui/messagedialog.h"
 #include "ui/busyscope.h"
+#include "ui/gridexport.h"
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -69,7 +70,10 @@ TfrmBaseView::TfrmBaseView(QWidget *parent) : TfrmBase(parent)
     acClose = new QAction(QStringLiteral("&Закрити"), this);
     acClose->setObjectName(QStringLiteral("acClose"));
     connect(acClose, &QAction::triggered, this, &QWidget::close);
-    addActions({acRefresh, acClose});
+    acExport = new QAction(QStringLiteral("&Експорт"), this);
+    acExport->setObjectName(QStringLiteral("acExport"));
+    connect(acExport, &QAction::triggered, this, [this] { ExportGrid(grdNIView, windowTitle(), this); });
+    addActions({acRefresh, acExport, acClose});
 
     FButtonLayout = new QHBoxLayout;
     FButtonLayout->addStretch(1);
@@ -78,6 +82,9 @@ TfrmBaseView::TfrmBaseView(QWidget *parent) : TfrmBase(parent)
     btnClose = MakeButton(acClose, this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     FButtonLayout->addWidget(btnRefresh);
+    btnExport = MakeButton(acExport, this);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    FButtonLayout->addWidget(btnExport);
     FButtonLayout->addWidget(btnClose);
     FMainLayout->addLayout(FButtonLayout);
 }

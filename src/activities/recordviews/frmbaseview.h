@@ -66,7 +66,9 @@ public:
     QTableView *grdNIView;
     QAction *acRefresh;
     QAction *acClose;
+    QAction *acExport; // the grid to CSV or XLSX
     QToolButton *btnRefresh;
+    QToolButton *btnExport;
     QToolButton *btnClose;
 
 protected:

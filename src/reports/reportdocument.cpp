@@ -1,0 +1,236 @@
+#include "reportdocument.h"
+#include "ui/formats.h"
+#include <QAbstractTextDocumentLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString WithPages(QString html, int page, int pages)
+{
+    // Zero keeps the tokens, for writers that put page-number fields in their place.
+    if (page > 0)
+        html.replace(TReportTemplate::PageToken(), QString::number(page));
+    if (pages > 0)
+        html.replace(TReportTemplate::PagesToken(), QString::number(pages));
+    return html;
+}
+
+QFont ReportFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(9);
+    return f;
+}
+
+} // namespace
+
+QString PageText(const QString &html, int page, int pages)
+{
+    QTextDocument d;
+    d.setHtml(WithPages(html, page, pages));
+    return d.toPlainText().trimmed();
+}
+
+TReportDocument::TReportDocument(const TRenderedReport &report, const TReportData &data)
+    : FReport(report), FData(data)
+{
+    FBody = MakeDocument(FReport.Body, nullptr);
+}
+
+TReportDocument::~TReportDocument() = default;
+
+std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html, QPagedPaintDevice *device) const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(ReportFont());
+    doc->setDocumentMargin(0);
+    if (device)
+        doc->documentLayout()->setPaintDevice(device);
+    // Chart objects become images of the document before the HTML refers to them.
+    const QRegularExpression chart(QStringLiteral("src=\"(chart:[^\"]*)\"[^>]*?width=\"(\\d+)\"[^>]*?height=\"(\\d+)\""));
+    for (auto it = chart.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        TChartRef c;
+        if (!TChartRef::Parse(m.captured(1), &c))
+            continue;
+        // Drawn at three times the size the page shows, so print and PDF stay sharp.
+        const QSize size(m.captured(2).toInt() * 3, m.captured(3).toInt() * 3);
+        doc->addResource(QTextDocument::ImageResource, QUrl(c.Source), DrawChart(c, FData, size));
+    }
+    doc->setHtml(html);
+    return doc;
+}
+
+void TReportDocument::ApplyPageLayout(QPagedPaintDevice *device) const
+{
+    device->setPageLayout(FReport.Page.Layout());
+}
+
+QString TReportDocument::HeaderText(int page, int pages) const
+{
+    return PageText(FReport.Header, page, pages);
+}
+
+QString TReportDocument::FooterText(int page, int pages) const
+{
+    return PageText(FReport.Footer, page, pages);
+}
+
+int TReportDocument::Paint(QPagedPaintDevice *device) const
+{
+    QPainter painter(device);
+    if (!painter.isActive())
+        return 0;
+    const qreal width = device->width();
+    const qreal height = device->height();
+    const qreal gap = device->logicalDpiY() * 0.08; // about 2 mm between header, body and footer
+
+    auto measure = [&](const QString &html) -> qreal {
+        if (html.trimmed().isEmpty())
+            return 0;
+        auto d = MakeDocument(WithPages(html, 999, 999), device);
+        d->setTextWidth(width);
+        return d->size().height() + gap;
+    };
+    const qreal headerH = measure(FReport.Header);
+    const qreal footerH = measure(FReport.Footer);
+    const qreal bodyH = std::max<qreal>(height - headerH - footerH, height / 4);
+
+    auto body = MakeDocument(FReport.Body, device);
+    body->setPageSize(QSizeF(width, bodyH));
+    const int pages = std::max(1, body->pageCount());
+
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            device->newPage();
+        if (headerH > 0) {
+            auto h = MakeDocument(WithPages(FReport.Header, page + 1, pages), device);
+            h->setTextWidth(width);
+            h->drawContents(&painter);
+        }
+        painter.save();
+        painter.translate(0, headerH - page * bodyH);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = QRectF(0, page * bodyH, width, bodyH);
+        painter.setClipRect(ctx.clip);
+        body->documentLayout()->draw(&painter, ctx);
+        painter.restore();
+        if (footerH > 0) {
+            auto f = MakeDocument(WithPages(FReport.Footer, page + 1, pages), device);
+            f->setTextWidth(width);
+            painter.save();
+            painter.translate(0, height - footerH + gap);
+            f->drawContents(&painter);
+            painter.restore();
+        }
+    }
+    return pages;
+}
+
+QString TReportDocument::TextDump() const
+{
+    QStringList lines;
+    auto blockText = [](const QTextBlock &b) { return b.text().replace(QChar::LineSeparator, u' ').trimmed(); };
+    std::function<void(QTextFrame *)> walk = [&](QTextFrame *frame) {
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(child)) {
+                    for (int r = 0; r < table->rows(); ++r) {
+                        QStringList cells;
+                        for (int c = 0; c < table->columns(); ++c) {
+                            const QTextTableCell cell = table->cellAt(r, c);
+                            if (cell.row() != r || cell.column() != c)
+                                continue;
+                            QStringList parts;
+                            for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
+                                if (ci.currentBlock().isValid())
+                                    parts << blockText(ci.currentBlock());
+                            cells << parts.join(u' ').trimmed();
+                        }
+                        lines << cells.join(QStringLiteral(" | "));
+                    }
+                } else {
+                    walk(child);
+                }
+            } else if (it.currentBlock().isValid()) {
+                const QString t = blockText(it.currentBlock());
+                if (!t.isEmpty())
+                    lines << t;
+            }
+        }
+    };
+    walk(FBody->rootFrame());
+    QStringList out;
+    const QString header = HeaderText(1, 1);
+    if (!header.isEmpty())
+        out << QStringLiteral("[header] ") + header.simplified();
+    out << lines;
+    const QString footer = FooterText(1, 1);
+    if (!footer.isEmpty())
+        out << QStringLiteral("[footer] ") + footer.simplified();
+    return out.join(u'\n') + u'\n';
+}
+
+QImage TReportDocument::DrawChart(const TChartRef &chart, const TReportData &data, const QSize &size)
+{
+    QImage image(size.expandedTo(QSize(60, 60)), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = ReportFont();
+    font.setPixelSize(std::max(10, image.height() / 28));
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const TReportDataSet *set = data.DataSet(chart.DataSet);
+    QList<QPair<QString, double>> bars;
+    if (set)
+        for (int r = 0; r < set->Rows.size(); ++r)
+            bars << qMakePair(ReportValueText(set->Value(r, chart.LabelField)),
+                              set->Value(r, chart.ValueField).toDouble());
+    const int titleH = chart.Title.isEmpty() ? 0 : fm.height() * 2;
+    if (titleH)
+        p.drawText(QRect(0, 0, image.width(), titleH), Qt::AlignCenter, chart.Title);
+    double maxValue = 0;
+    for (const auto &b : bars)
+        maxValue = std::max(maxValue, b.second);
+    if (maxValue <= 0)
+        maxValue = 1;
+    const int left = fm.horizontalAdvance(KelvaroFormats::FormatFloat(maxValue)) + fm.height();
+    const QRect area(left, titleH + fm.height(), image.width() - left - fm.height(),
+                     image.height() - titleH - fm.height() * 4);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(area.bottomLeft(), area.topLeft());
+    p.drawLine(area.bottomLeft(), area.bottomRight());
+    // Scale marks at quarters of the largest value.
+    for (int i = 0; i <= 4; ++i) {
+        const int y = area.bottom() - area.height() * i / 4;
+        p.setPen(QPen(QColor(210, 210, 210), 1));
+        if (i > 0)
+            p.drawLine(area.left() + 1, y, area.right(), y);
+        p.setPen(Qt::black);
+        const double v = std::round(maxValue * i / 4 * 100) / 100;
+        p.drawText(QRect(0, y - fm.height() / 2, left - fm.height() / 3, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   KelvaroFormats::FormatFloat(v));
+    }
+    if (bars.isEmpty())
+        return image;
+    const double slot = double(area.width()) / bars.size();
+    for (int i = 0; i < bars.size(); ++i) {
+        const int h = int(area.height() * std::max(0.0, bars[i].second) / maxValue);
+        const QRectF bar(area.left() + slot * i + slot * 0.15, area.bottom() - h, slot * 0.7, h);
+        p.fillRect(bar, QColor(70, 110, 180));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(area.left() + slot * i, area.bottom() + 2, slot, fm.height() * 3),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, bars[i].first);
+    }
+    return image;
+}

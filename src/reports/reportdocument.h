@@ -1,0 +1,46 @@
+#pragma once
+// A filled report laid out in pages: the body flows over the pages (a table's header row repeats on
+// each), the header and footer are printed on every page with its number. One layout serves the
+// preview, printing and the PDF; RTF and ODT are written from the same text document.
+#include "reporttemplate.h"
+#include <QImage>
+#include <QString>
+#include <memory>
+
+class QPagedPaintDevice;
+class QTextDocument;
+
+class TReportDocument {
+public:
+    TReportDocument(const TRenderedReport &report, const TReportData &data);
+    ~TReportDocument();
+
+    const TRenderedReport &Report() const { return FReport; }
+
+    // Puts the template's page size, orientation and margins on the device.
+    void ApplyPageLayout(QPagedPaintDevice *device) const;
+    // Paints every page on the device in its current page layout; returns the number of pages.
+    int Paint(QPagedPaintDevice *device) const;
+
+    // The body as a text document laid out for the screen (ODT, RTF, plain text, the designer).
+    QTextDocument *Body() const { return FBody.get(); }
+    // The header or footer text with page numbers given (0: the tokens stay, for writers that number pages).
+    QString HeaderText(int page, int pages) const;
+    QString FooterText(int page, int pages) const;
+
+    // A readable dump for comparisons: blocks as lines, table rows as cells joined by " | ".
+    QString TextDump() const;
+
+    // The bar chart of a chart object (bars of the value field, labelled by the label field).
+    static QImage DrawChart(const TChartRef &chart, const TReportData &data, const QSize &size);
+
+private:
+    std::unique_ptr<QTextDocument> MakeDocument(const QString &html, QPagedPaintDevice *device) const;
+
+    TRenderedReport FReport;
+    TReportData FData;
+    std::unique_ptr<QTextDocument> FBody;
+};
+
+// The plain text of an HTML fragment with the page tokens replaced.
+QString PageText(const QString &html, int page, int pages);

@@ -1,0 +1,147 @@
+#include "reportexport.h"
+#include "rtfwriter.h"
+#include "ui/gridexport.h"
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+TReportTemplate LoadReportTemplate(const TReportDefinition &definition, QString *path)
+{
+    const QString file = FindTemplate(definition);
+    if (file.isEmpty())
+        throw ETemplateMissing(MissingTemplateMessage(definition));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKelvaroError(QStringLiteral("Не вдалося прочитати шаблон %1: %2").arg(file, f.errorString()));
+    TReportTemplate t = TReportTemplate::FromText(QString::fromUtf8(f.readAll()));
+    if (!t.Error().isEmpty())
+        throw EKelvaroError(QStringLiteral("Шаблон %1\\%2 пошкоджений: %3")
+                                .arg(definition.TemplateFolder(), definition.TemplateName(), t.Error()));
+    if (path)
+        *path = file;
+    return t;
+}
+
+std::unique_ptr<TReportDocument> PrepareReport(const TReportDefinition &definition, const TReportTemplate &tmpl,
+                                               const TReportData &data)
+{
+    try {
+        return std::make_unique<TReportDocument>(tmpl.Render(data), data);
+    } catch (const EKelvaroError &e) {
+        throw EKelvaroError(QStringLiteral("Шаблон %1\\%2 пошкоджений: %3")
+                                .arg(definition.TemplateFolder(), definition.TemplateName(), e.Message()));
+    }
+}
+
+bool ExportFormatOf(const QString &path, TExportFormat *format)
+{
+    static const QMap<QString, TExportFormat> formats = {
+        {QStringLiteral("pdf"), TExportFormat::efPdf},   {QStringLiteral("rtf"), TExportFormat::efRtf},
+        {QStringLiteral("odt"), TExportFormat::efOdt},   {QStringLiteral("xlsx"), TExportFormat::efXlsx},
+        {QStringLiteral("csv"), TExportFormat::efCsv}};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!formats.contains(suffix))
+        return false;
+    *format = formats.value(suffix);
+    return true;
+}
+
+namespace {
+
+QByteArray XmlText(const QString &s)
+{
+    return s.toHtmlEscaped().toUtf8();
+}
+
+// Title, subject and creator of the PDF in its XMP metadata.
+QByteArray PdfMetadata(const QString &title)
+{
+    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">"
+           "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlText(title) + "</rdf:li></rdf:Alt></dc:title>"
+           "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlText(QStringLiteral("Кельваро PDF експорт")) +
+           "</rdf:li></rdf:Alt></dc:description>"
+           "<xmp:CreatorTool>" + XmlText(QStringLiteral("Кельваро")) + "</xmp:CreatorTool>"
+           "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+
+[[noreturn]] void WriteFailed(const QString &path, const QString &why)
+{
+    throw EKelvaroError(QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, why));
+}
+
+void Commit(QSaveFile &f, const QString &path)
+{
+    if (!f.commit())
+        WriteFailed(path, f.errorString());
+}
+
+} // namespace
+
+void ExportReport(const TReportDocument &document, const TReportData &data, TExportFormat format, const QString &path)
+{
+    const QString title = document.Report().Title;
+    switch (format) {
+    case TExportFormat::efPdf: {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            WriteFailed(path, f.errorString());
+        {
+            QPdfWriter pdf(&f);
+            pdf.setTitle(title);
+            pdf.setCreator(QStringLiteral("Кельваро"));
+            pdf.setDocumentXmpMetadata(PdfMetadata(title));
+            pdf.setResolution(300);
+            document.ApplyPageLayout(&pdf);
+            if (document.Paint(&pdf) == 0)
+                WriteFailed(path, QStringLiteral("сторінки не сформовано"));
+        }
+        Commit(f, path);
+        return;
+    }
+    case TExportFormat::efRtf: {
+        TRtfPage page;
+        page.Layout = document.Report().Page.Layout();
+        page.Header = document.HeaderText(0, 0);
+        page.Footer = document.FooterText(0, 0);
+        page.Title = title;
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(WriteRtf(*document.Body(), page)) < 0)
+            WriteFailed(path, f.errorString());
+        Commit(f, path);
+        return;
+    }
+    case TExportFormat::efOdt: {
+        // The ODF writer closes its device when done, which a QSaveFile must not be: it writes to memory.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QTextDocumentWriter writer(&buffer, "odf");
+        if (!writer.write(document.Body()))
+            WriteFailed(path, QStringLiteral("документ ODF не сформовано"));
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) < 0)
+            WriteFailed(path, f.errorString());
+        Commit(f, path);
+        return;
+    }
+    case TExportFormat::efXlsx:
+    case TExportFormat::efCsv: {
+        QList<TExportTable> tables;
+        for (const TReportDataSet &s : data.DataSets)
+            tables << TExportTable{s.Name, s.Captions, s.Rows};
+        if (tables.isEmpty())
+            WriteFailed(path, QStringLiteral("звіт не має наборів даних"));
+        QString error;
+        const bool ok = format == TExportFormat::efCsv ? WriteCsv(tables.first(), path, &error) : WriteXlsx(tables, path, &error);
+        if (!ok)
+            throw EKelvaroError(error);
+        return;
+    }
+    }
+}

@@ -1,0 +1,272 @@
+#include "reporttemplate.h"
+#include "db/errors.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <kainjow/mustache.hpp>
+
+namespace mu = kainjow::mustache;
+
+QPageLayout TPageSetup::Layout() const
+{
+    return QPageLayout(QPageSize(Size), Orientation, MarginsMm, QPageLayout::Millimeter);
+}
+
+QString TReportTemplate::PageToken()
+{
+    return QStringLiteral("\uE000P\uE000");
+}
+
+QString TReportTemplate::PagesToken()
+{
+    return QStringLiteral("\uE000N\uE000");
+}
+
+bool TChartRef::Parse(const QString &source, TChartRef *chart)
+{
+    if (!source.startsWith(QStringLiteral("chart:")))
+        return false;
+    const QStringList parts = source.mid(6).split(u';');
+    TChartRef c;
+    c.Source = source;
+    c.DataSet = parts.value(0).trimmed();
+    for (int i = 1; i < parts.size(); ++i) {
+        const int eq = parts[i].indexOf(u'=');
+        const QString key = parts[i].left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : parts[i].mid(eq + 1).trimmed();
+        if (key == QStringLiteral("label"))
+            c.LabelField = value;
+        else if (key == QStringLiteral("value"))
+            c.ValueField = value;
+        else if (key == QStringLiteral("title"))
+            c.Title = value;
+    }
+    if (c.DataSet.isEmpty() || c.LabelField.isEmpty() || c.ValueField.isEmpty())
+        return false;
+    *chart = c;
+    return true;
+}
+
+namespace {
+
+const QRegularExpression::PatternOptions kHtmlOpts =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+
+// Takes the first <tag>...</tag> out of text and returns its inner HTML.
+QString TakeElement(QString &text, const QString &tag)
+{
+    const QRegularExpression re(QStringLiteral("<%1\\b[^>]*>(.*?)</%1\\s*>").arg(tag), kHtmlOpts);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QString inner = m.captured(1);
+    text.remove(m.capturedStart(), m.capturedLength());
+    return inner;
+}
+
+bool ParsePage(const QString &content, TPageSetup *page, QString *error)
+{
+    for (const QString &part : content.split(u';', Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(u'=');
+        const QString key = part.left(eq).trimmed().toLower();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == QStringLiteral("size")) {
+            static const QMap<QString, QPageSize::PageSizeId> sizes = {
+                {QStringLiteral("a3"), QPageSize::A3}, {QStringLiteral("a4"), QPageSize::A4},
+                {QStringLiteral("a5"), QPageSize::A5}, {QStringLiteral("letter"), QPageSize::Letter}};
+            if (!sizes.contains(value.toLower())) {
+                *error = QStringLiteral("невідомий розмір сторінки \"%1\"").arg(value);
+                return false;
+            }
+            page->Size = sizes.value(value.toLower());
+        } else if (key == QStringLiteral("orientation")) {
+            if (value.compare(QStringLiteral("landscape"), Qt::CaseInsensitive) == 0)
+                page->Orientation = QPageLayout::Landscape;
+            else if (value.compare(QStringLiteral("portrait"), Qt::CaseInsensitive) == 0)
+                page->Orientation = QPageLayout::Portrait;
+            else {
+                *error = QStringLiteral("невідома орієнтація сторінки \"%1\"").arg(value);
+                return false;
+            }
+        } else if (key == QStringLiteral("margins")) {
+            const QStringList m = value.split(u',');
+            QList<double> mm;
+            for (const QString &x : m) {
+                bool ok = false;
+                const double v = x.trimmed().toDouble(&ok);
+                if (!ok || v < 0 || v > 100) {
+                    *error = QStringLiteral("невірні поля сторінки \"%1\"").arg(value);
+                    return false;
+                }
+                mm << v;
+            }
+            if (mm.size() != 4) {
+                *error = QStringLiteral("невірні поля сторінки \"%1\"").arg(value);
+                return false;
+            }
+            // left, top, right, bottom
+            page->MarginsMm = QMarginsF(mm[0], mm[1], mm[2], mm[3]);
+        } else {
+            *error = QStringLiteral("невідомий параметр сторінки \"%1\"").arg(key);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Std(const QString &s)
+{
+    return s.toStdString();
+}
+
+} // namespace
+
+TReportTemplate TReportTemplate::FromText(const QString &text)
+{
+    TReportTemplate t;
+    t.FSource = text;
+    QString body = text;
+    const QRegularExpression meta(
+        QStringLiteral("<meta\\s+name=\"kelvaro-page\"\\s+content=\"([^\"]*)\"\\s*/?>"), kHtmlOpts);
+    const QRegularExpressionMatch m = meta.match(body);
+    if (m.hasMatch()) {
+        QString error;
+        if (!ParsePage(m.captured(1), &t.FPage, &error))
+            t.FError = error;
+        body.remove(m.capturedStart(), m.capturedLength());
+    }
+    const QRegularExpression title(QStringLiteral("<title>(.*?)</title>"), kHtmlOpts);
+    const QRegularExpressionMatch tm = title.match(body);
+    if (tm.hasMatch())
+        t.FTitle = tm.captured(1).trimmed();
+    t.FHeader = TakeElement(body, QStringLiteral("header"));
+    t.FFooter = TakeElement(body, QStringLiteral("footer"));
+    t.FBody = body;
+    return t;
+}
+
+TRenderedReport TReportTemplate::Render(const TReportData &data) const
+{
+    mu::data root;
+    for (const TReportVariable &v : data.Variables)
+        root.set(Std(v.Name), Std(ReportValueText(v.Value)));
+    for (auto it = data.Texts.cbegin(); it != data.Texts.cend(); ++it)
+        root.set(Std(it.key()), Std(it.value()));
+    for (const TReportDataSet &s : data.DataSets) {
+        mu::data rows{mu::data::type::list};
+        for (int r = 0; r < s.Rows.size(); ++r) {
+            mu::data row;
+            for (int c = 0; c < s.Fields.size(); ++c)
+                row.set(Std(s.Fields[c]), Std(ReportValueText(s.Rows[r].value(c))));
+            row.set("RowNo", std::to_string(r + 1));
+            rows.push_back(row);
+        }
+        root.set(Std(s.Name), rows);
+        root.set(Std(s.Name + QStringLiteral("_Count")), std::to_string(s.Rows.size()));
+    }
+    root.set("Page", Std(PageToken()));
+    root.set("Pages", Std(PagesToken()));
+
+    const QStringList problems = Lint({});
+    for (const QString &p : problems)
+        if (p.startsWith(QStringLiteral("заборонено")))
+            throw EKelvaroError(p);
+    auto render = [&root](const QString &text) {
+        mu::mustache tmpl{Std(text)};
+        if (!tmpl.is_valid())
+            throw EKelvaroError(QString::fromStdString(tmpl.error_message()));
+        const std::string out = tmpl.render(root);
+        if (!tmpl.is_valid())
+            throw EKelvaroError(QString::fromStdString(tmpl.error_message()));
+        return QString::fromStdString(out);
+    };
+    TRenderedReport r;
+    r.Title = render(FTitle);
+    r.Header = render(FHeader);
+    r.Body = render(FBody);
+    r.Footer = render(FFooter);
+    r.Page = FPage;
+    return r;
+}
+
+QStringList TReportTemplate::Lint(const TReportData &data) const
+{
+    // With no data only the tags themselves are checked (as Render does before filling).
+    const bool checkNames = !data.DataSets.isEmpty() || !data.Variables.isEmpty() || !data.Texts.isEmpty();
+    QStringList problems;
+    QSet<QString> globals = {QStringLiteral("Page"), QStringLiteral("Pages")};
+    for (const TReportVariable &v : data.Variables)
+        globals << v.Name;
+    for (auto it = data.Texts.cbegin(); it != data.Texts.cend(); ++it)
+        globals << it.key();
+    for (const TReportDataSet &s : data.DataSets)
+        globals << s.Name << s.Name + QStringLiteral("_Count");
+
+    QList<QPair<QString, QSet<QString>>> stack;
+    auto known = [&](const QString &name) {
+        if (globals.contains(name))
+            return true;
+        for (const auto &frame : stack)
+            if (frame.second.contains(name))
+                return true;
+        return false;
+    };
+    const QRegularExpression tag(QStringLiteral("\\{\\{(\\{?)\\s*([#^/&!>=]?)\\s*(.*?)\\s*\\}?\\}\\}"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = tag.globalMatch(FSource); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString kind = m.captured(2);
+        const QString name = m.captured(3);
+        if (kind == QStringLiteral("!"))
+            continue;
+        if (!m.captured(1).isEmpty() || kind == QStringLiteral("&")) {
+            problems << QStringLiteral("заборонено виводити значення без екранування: %1").arg(m.captured(0));
+            continue;
+        }
+        if (kind == QStringLiteral(">") || kind == QStringLiteral("=")) {
+            problems << QStringLiteral("заборонено тег %1").arg(m.captured(0));
+            continue;
+        }
+        if (kind == QStringLiteral("/")) {
+            if (stack.isEmpty() || stack.last().first != name)
+                problems << QStringLiteral("секція {{/%1}} не відкрита").arg(name);
+            else
+                stack.removeLast();
+            continue;
+        }
+        if (checkNames && !known(name))
+            problems << QStringLiteral("невідоме ім'я {{%1}}").arg(name);
+        if (kind == QStringLiteral("#") || kind == QStringLiteral("^")) {
+            QSet<QString> fields;
+            if (const TReportDataSet *s = data.DataSet(name)) {
+                for (const QString &f : s->Fields)
+                    fields << f;
+                fields << QStringLiteral("RowNo");
+            }
+            stack << qMakePair(name, fields);
+        }
+    }
+    for (const auto &frame : stack)
+        problems << QStringLiteral("секція {{#%1}} не закрита").arg(frame.first);
+
+    const QRegularExpression chart(QStringLiteral("src=\"(chart:[^\"]*)\""));
+    for (auto it = chart.globalMatch(FSource); it.hasNext();) {
+        const QString src = it.next().captured(1);
+        TChartRef c;
+        if (!TChartRef::Parse(src, &c)) {
+            problems << QStringLiteral("невірна діаграма \"%1\"").arg(src);
+            continue;
+        }
+        if (!checkNames)
+            continue;
+        const TReportDataSet *s = data.DataSet(c.DataSet);
+        if (!s)
+            problems << QStringLiteral("діаграма: невідомий набір даних \"%1\"").arg(c.DataSet);
+        else
+            for (const QString &f : {c.LabelField, c.ValueField})
+                if (s->FieldIndex(f) < 0)
+                    problems << QStringLiteral("діаграма: набір \"%1\" не має поля \"%2\"").arg(c.DataSet, f);
+    }
+    if (!FError.isEmpty())
+        problems << FError;
+    return problems;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A small RTF writer for report documents: paragraphs with bold, italic, underline and size,
+// tables (header rows marked to repeat), the page set-up, and the page header and footer as text
+// with page-number fields. Word and LibreOffice open what it writes.
+#include <QByteArray>
+#include <QPageLayout>
+#include <QString>
+
+class QTextDocument;
+
+struct TRtfPage {
+    QPageLayout Layout;
+    QString Header; // the template's page tokens become PAGE / NUMPAGES fields
+    QString Footer;
+    QString Title;
+};
+
+QByteArray WriteRtf(const QTextDocument &document, const TRtfPage &page);
+// RTF text of a string: control characters escaped, non-ASCII as \uN?.
+QByteArray RtfEscape(const QString &text);
