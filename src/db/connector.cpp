@@ -1,6 +1,7 @@
 #include "connector.h"
 #include "connectiondialog.h"
 #include "connectionthread.h"
+#include "embeddedfile.h"
 #include "errors.h"
 #include "infowindow.h"
 #include "messagedialog.h"
@@ -80,10 +81,11 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName)
         if (info.FServer.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Не вказано файл бази даних"));
         const QFileInfo fi(info.FServer);
-        QDir().mkpath(fi.absolutePath());
+        TEmbeddedFile::PrepareFile(fi.absoluteFilePath(), info.FReadOnly);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(fi.absoluteFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(info.FReadOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         break;
     }
     case TSqlEngine::seSqlServer:
@@ -142,12 +144,13 @@ QSqlDatabase TConnector::Database() const
     return QSqlDatabase::database(SharedConnectionName, false);
 }
 
-void TConnector::OpenEmbedded(const QString &path)
+void TConnector::OpenEmbedded(const QString &path, bool readOnly)
 {
     Close();
     TConnectionInfo info;
     info.FKind = TSqlEngine::seSQLite;
     info.FServer = QFileInfo(path).absoluteFilePath();
+    info.FReadOnly = readOnly;
     OpenNamed(info, SharedConnectionName);
     FConInfo = info;
     FConnectionString = BuildConncetionString(info);
@@ -165,9 +168,14 @@ QSqlDatabase TConnector::OpenNamed(const TConnectionInfo &info, const QString &c
     if (info.FKind != TSqlEngine::seSQLite)
         return db;
     try {
+        // Before anything else reads or writes it: a newer schema may mean anything to this program.
+        if (!info.FAllowNewerSchema)
+            TEmbeddedFile::RefuseNewerSchema(db);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (!info.FReadOnly) {
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
         TServerObjects::InstallSqlite(db);
     } catch (...) {
         db.close();
