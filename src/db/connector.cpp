@@ -1,5 +1,6 @@
 #include "connector.h"
 #include "connectionthread.h"
+#include "embeddedfile.h"
 #include "errors.h"
 #include "bulkstatement.h"
 #include "serverobjects.h"
@@ -83,11 +84,11 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName,
         // new empty file: the person would go on working in a database without their data.
         if (!mayCreate && !fi.exists())
             throw EDatabaseError(QStringLiteral("Файл бази даних не знайдено: %1").arg(QDir::toNativeSeparators(fi.absoluteFilePath())));
-        if (mayCreate)
-            QDir().mkpath(fi.absolutePath());
+        TEmbeddedFile::PrepareFile(fi.absoluteFilePath(), info.FReadOnly);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(fi.absoluteFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(info.FReadOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         break;
     }
     case TSqlEngine::seSqlServer:
@@ -146,12 +147,13 @@ QSqlDatabase TConnector::Database() const
     return QSqlDatabase::database(SharedConnectionName, false);
 }
 
-void TConnector::OpenEmbedded(const QString &path)
+void TConnector::OpenEmbedded(const QString &path, bool readOnly)
 {
     Close();
     TConnectionInfo info;
     info.FKind = TSqlEngine::seSQLite;
     info.FServer = QFileInfo(path).absoluteFilePath();
+    info.FReadOnly = readOnly;
     OpenNamed(info, SharedConnectionName);
     FConInfo = info;
     FConnectionString = BuildConncetionString(info);
@@ -169,9 +171,14 @@ QSqlDatabase TConnector::OpenNamed(const TConnectionInfo &info, const QString &c
     if (info.FKind != TSqlEngine::seSQLite)
         return db;
     try {
+        // Before anything else reads or writes it: a newer schema may mean anything to this program.
+        if (!info.FAllowNewerSchema)
+            TEmbeddedFile::RefuseNewerSchema(db);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (!info.FReadOnly) {
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
         TServerObjects::InstallSqlite(db);
     } catch (...) {
         db.close();

@@ -19,6 +19,10 @@ public:
     QString FLogin;
     QString FPass;
     QString FServer;
+    // Embedded only: open the file read-only (it must exist); and open it even when its schema is
+    // newer than this program knows (only a check that reads and reports may ask for that).
+    bool FReadOnly = false;
+    bool FAllowNewerSchema = false;
 };
 
 // What the reconnection test did with an error. It never means "handled": the statement that
@@ -41,9 +45,9 @@ public:
     // The string of the shared connection (it holds the password: never log or show it).
     const QString &ConnectionString() const { return FConnectionString; }
 
-    // Opens the shared connection on an embedded database file (created when missing).
-    // Throws EDatabaseError when it cannot be opened.
-    void OpenEmbedded(const QString &path);
+    // Opens the shared connection on an embedded database file (created owner-only when missing,
+    // unless read-only). Throws EDatabaseError when it cannot be opened.
+    void OpenEmbedded(const QString &path, bool readOnly = false);
     void Close();
 
     // Opens a connection of its own under the given name (workers, tools, tests); the embedded

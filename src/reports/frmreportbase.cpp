@@ -1,9 +1,9 @@
 #include "frmreportbase.h"
 #include "access/modalrunner.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "db/settings.h"
-#include "dictionaries/busyscope.h"
+#include "ui/busyscope.h"
 #include "frmreportdesigner.h"
 #include "ui/gridexport.h"
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "frmreportdesigner.h"
 #include "db/datapaths.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include "reportdocument.h"
 #include "ui/gridexport.h"
 #include <QDir>

@@ -1,11 +1,13 @@
 #include "db/admincommand.h"
 #include "db/connector.h"
 #include "db/errors.h"
+#include "referencedata.h"
 #include "schema.h"
 #include <QFileInfo>
 
 // kelvaro-admin check --db FILE: reports the schema version and every problem TSchema::Check finds;
-// exit code 0 only when the database is sound. Never creates or changes the file.
+// exit code 0 only when the database is sound (schema, unique keys, reference data). Never creates or
+// changes the file.
 namespace {
 int AdminCheck(TAdminContext &ctx)
 {
@@ -25,10 +27,17 @@ int AdminCheck(TAdminContext &ctx)
     try {
         TConnectionInfo info;
         info.FServer = QFileInfo(path).absoluteFilePath();
+        // Read-only: a check changes nothing, so it works in a folder the user cannot write, and it
+        // reports a newer schema instead of refusing to look.
+        info.FReadOnly = true;
+        info.FAllowNewerSchema = true;
         QSqlDatabase db = TConnector::OpenNamed(info, name);
         const int version = TSchema::DatabaseVersion(db);
         ctx.Out << "Версія схеми: " << version << " (програма: " << TSchema::CodeVersion() << ")\n";
-        const QStringList problems = TSchema::Check(db);
+        QStringList problems = TSchema::Check(db);
+        // Reference data only where the schema has the tables: otherwise the schema problems say it all.
+        if (version > 0)
+            problems += TReferenceData::Check(db);
         for (const QString &p : problems)
             ctx.Err << "Проблема: " << p << "\n";
         if (problems.isEmpty())

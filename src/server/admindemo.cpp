@@ -5,6 +5,9 @@
 #include "embeddeddatabase.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <unistd.h>
 
 // kelvaro-admin demo: fills a new embedded database with a demo university and hands out the
 // generated logins once (stdout or --logins FILE, created with owner-only permissions).
@@ -59,6 +62,11 @@ int AdminDemo(TAdminContext &ctx)
     QFile loginsFile;
     const QString loginsPath = a.Value(QStringLiteral("logins"));
     if (!loginsPath.isEmpty()) {
+        // A missing folder is a typo more often than a wish: it is never created here.
+        if (!QFileInfo(QFileInfo(loginsPath).absolutePath()).isDir()) {
+            ctx.Err << "Помилка: папки для файлу логінів не існує: " << QFileInfo(loginsPath).absolutePath() << "\n";
+            return 1;
+        }
         loginsFile.setFileName(loginsPath);
         if (!loginsFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
                              QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -72,18 +80,21 @@ int AdminDemo(TAdminContext &ctx)
         QElapsedTimer timer;
         timer.start();
         QSqlDatabase db = TEmbeddedDatabase::CreateNamed(path, name);
-        const TDemoResult r = TDemoUniversity::Generate(db, o);
+        // The passwords exist nowhere else: they are written out (and on disk) before the staff are
+        // committed, so no moment leaves staff whose passwords are lost. A failed commit removes them.
+        const TDemoResult r = TDemoUniversity::Generate(db, o, [&](const TDemoResult &result) {
+            QTextStream fileOut(&loginsFile);
+            QTextStream &out = loginsFile.isOpen() ? fileOut : ctx.Out;
+            for (const TDemoLogin &l : result.Logins)
+                out << l.Login << '\t' << l.Password << '\t' << l.Role << '\n';
+            out.flush();
+            if (!loginsFile.isOpen())
+                return;
+            if (loginsFile.error() != QFileDevice::NoError || !loginsFile.flush() || ::fsync(loginsFile.handle()) != 0)
+                throw EKelvaroError(QStringLiteral("Помилка запису файлу логінів: %1").arg(loginsFile.errorString()));
+        });
         db = QSqlDatabase();
         TConnector::CloseNamed(name);
-        QTextStream fileOut(&loginsFile);
-        QTextStream &out = loginsFile.isOpen() ? fileOut : ctx.Out;
-        for (const TDemoLogin &l : r.Logins)
-            out << l.Login << '\t' << l.Password << '\t' << l.Role << '\n';
-        out.flush();
-        if (loginsFile.isOpen() && loginsFile.error() != QFileDevice::NoError) {
-            ctx.Err << "Помилка запису файлу логінів: " << loginsFile.errorString() << "\n";
-            return 1;
-        }
         ctx.Err << "Демонстраційний університет створено за " << timer.elapsed() << " мс: " << r.Subdivisions
                 << " підрозділів, " << r.Persons << " осіб, " << r.Posts << " посад, " << r.Records
                 << " записів за " << r.TeachYears.join(QStringLiteral(", ")) << "\n";

@@ -3,11 +3,13 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
+#include "db/transaction.h"
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -341,56 +343,68 @@ void TDemoUniversity::CheckOptions(const TDemoOptions &o)
         throw EKelvaroError(QStringLiteral("Кількість записів на рік має бути від 0 до 500"));
 }
 
-TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
-{
-    CheckOptions(o);
-    const QDate today = o.Today.isValid() ? o.Today : QDate::currentDate();
-    const QString lastYear = LastYearOf(o);
-    const int lastStart = lastYear.left(4).toInt();
-    if (Count(db, QStringLiteral("PERSON")) > 0 || Count(db, QStringLiteral("DOSU_1")) > 0)
-        throw EKelvaroError(QStringLiteral("База даних уже містить співробітників або підрозділи: демонстраційний "
-                                           "університет створюється лише в новій базі (kelvaro-admin init)"));
-    if (Count(db, QStringLiteral("NAVMET_1")) == 0)
-        throw EKelvaroError(QStringLiteral("У базі даних немає довідкових даних: спершу виконайте kelvaro-admin init"));
+namespace {
 
-    TRandom rnd(o.Seed);
-    TDemoResult result;
-    for (int y = lastStart - o.Years + 1; y <= lastStart; ++y)
-        result.TeachYears << QStringLiteral("%1-%2").arg(y).arg(y + 1);
+// The steps of one generation, in the order they draw from the random sequence: the order is part
+// of the output of a seed, so a step never moves.
+class TDemoBuilder {
+public:
+    TDemoBuilder(QSqlDatabase &db, const TDemoOptions &o)
+        : FDb(db), FOptions(o), FToday(o.Today.isValid() ? o.Today : QDate::currentDate()),
+          FLastStart(TDemoUniversity::LastYearOf(o).left(4).toInt()), FRnd(o.Seed), FWriter(db), FEngine(EngineOf(db))
+    {
+        for (int y = FLastStart - o.Years + 1; y <= FLastStart; ++y)
+            FResult.TeachYears << QStringLiteral("%1-%2").arg(y).arg(y + 1);
+    }
 
-    if (!db.transaction())
-        throw EDatabaseError(QStringLiteral("Не вдалося почати транзакцію: %1").arg(db.lastError().text()));
-    try {
-        TWriter w(db);
-        const TSqlEngine engine = EngineOf(db);
-        auto date = [engine](const QDate &d) { return SqlBindValue(d, engine); };
+    TDemoResult Run(const std::function<void(const TDemoResult &)> &beforeCommit)
+    {
+        TTransaction tx(FDb, TTransaction::TLock::Immediate);
+        AddSubdivisions();
+        AddRectorOffice();
+        AddStaff();
+        AddRateTotals();
+        AddSuperUsers();
+        AddRecords();
+        if (beforeCommit)
+            beforeCommit(FResult);
+        tx.Commit();
+        return FResult;
+    }
 
-        // --- Subdivisions -------------------------------------------------------------------
-        QSqlQuery &insSub = w.Prepare(QStringLiteral("dosu1"),
+private:
+    QVariant Date(const QDate &d) const { return SqlBindValue(d, FEngine); }
+
+    void AddSubdivision(int id, const QString &name, const QString &abbr, int parent, int inst)
+    {
+        QSqlQuery &insSub = FWriter.Prepare(QStringLiteral("dosu1"),
             QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP, __SPA, __SPSN, Code__SP, Topicality) VALUES (?,?,?,?,?,0)"));
-        QSqlQuery &insLink = w.Prepare(QStringLiteral("dosu2"),
+        QSqlQuery &insLink = FWriter.Prepare(QStringLiteral("dosu2"),
             QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP, ID_INST) VALUES (?,?,?)"));
-        auto addSub = [&](int id, const QString &name, const QString &abbr, int parent, int inst) {
-            w.Exec(insSub, {id, name, abbr, abbr, QString::number(100 + id)});
-            w.Exec(insLink, {id, parent, inst});
-            ++result.Subdivisions;
-        };
+        FWriter.Exec(insSub, {id, name, abbr, abbr, QString::number(100 + id)});
+        FWriter.Exec(insLink, {id, parent, inst});
+        ++FResult.Subdivisions;
+    }
+
+    int TakeSubdivisionId()
+    {
+        if (FNextId == 10)
+            ++FNextId;
+        return FNextId++;
+    }
+
+    // The university, its faculties and institutes, and their departments.
+    void AddSubdivisions()
+    {
         // Ids 1 and 2 are the two top-level subdivisions; the rector's office (3) and the research
         // part (10) sit under the administration, so reports over departments skip them.
-        addSub(1, QStringLiteral("Дарвелський політехнічний університет"), QStringLiteral("ДПУ"), -2, 0);
-        addSub(2, QStringLiteral("Адміністративні підрозділи"), QStringLiteral("АП"), -2, 0);
-        addSub(3, QStringLiteral("Ректорат"), QStringLiteral("Ректорат"), 2, 0);
-        addSub(10, QStringLiteral("Науково-дослідна частина"), QStringLiteral("НДЧ"), 2, 0);
+        AddSubdivision(1, QStringLiteral("Дарвелський політехнічний університет"), QStringLiteral("ДПУ"), -2, 0);
+        AddSubdivision(2, QStringLiteral("Адміністративні підрозділи"), QStringLiteral("АП"), -2, 0);
+        AddSubdivision(3, QStringLiteral("Ректорат"), QStringLiteral("Ректорат"), 2, 0);
+        AddSubdivision(10, QStringLiteral("Науково-дослідна частина"), QStringLiteral("НДЧ"), 2, 0);
 
-        const int departments = std::max(4, (o.Staff + 17) / 18);
-        const int unitCount = std::max(2, (departments + 5) / 6);
-        QList<TUnit> units;
-        int nextId = 4;
-        auto takeId = [&]() {
-            if (nextId == 10)
-                ++nextId;
-            return nextId++;
-        };
+        FDepartments = std::max(4, (FOptions.Staff + 17) / 18);
+        const int unitCount = std::max(2, (FDepartments + 5) / 6);
         for (int u = 0; u < unitCount; ++u) {
             const auto &f = Faculties().at(u % Faculties().size());
             QString name = f.first, abbr = f.second;
@@ -399,14 +413,12 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                 abbr += QString::number(u / Faculties().size() + 1);
             }
             TUnit unit;
-            unit.Id = takeId();
+            unit.Id = TakeSubdivisionId();
             unit.Institute = name.contains(QStringLiteral("інститут"));
-            addSub(unit.Id, name, abbr, 1, 0);
-            units << unit;
+            AddSubdivision(unit.Id, name, abbr, 1, 0);
+            FUnits << unit;
         }
-        QHash<int, int> unitOfDepartment; // department -> index in units
-        QList<int> allDepartments;
-        for (int d = 0; d < departments; ++d) {
+        for (int d = 0; d < FDepartments; ++d) {
             const int u = d % unitCount;
             const QString &subject = DepartmentSubjects().at(d % DepartmentSubjects().size());
             QString name = QStringLiteral("Кафедра ") + subject;
@@ -415,136 +427,144 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                 name += QStringLiteral(" №%1").arg(d / DepartmentSubjects().size() + 1);
                 abbr += QString::number(d / DepartmentSubjects().size() + 1);
             }
-            const int id = takeId();
+            const int id = TakeSubdivisionId();
             // Departments of an institute carry the institute in ID_INST; a faculty's carry 0.
-            addSub(id, name, abbr, units[u].Id, units[u].Institute ? units[u].Id : 0);
-            units[u].Departments << id;
-            unitOfDepartment.insert(id, u);
-            allDepartments << id;
+            AddSubdivision(id, name, abbr, FUnits[u].Id, FUnits[u].Institute ? FUnits[u].Id : 0);
+            FUnits[u].Departments << id;
+            FUnitOfDepartment.insert(id, u);
+            FAllDepartments << id;
         }
+    }
 
-        // --- Staff --------------------------------------------------------------------------
-        QSqlQuery &insPerson = w.Prepare(QStringLiteral("person"),
+    QString UniqueLogin(const QString &surname, const QString &name, const QString &patronymic)
+    {
+        const QString base = Transliterate(surname) + QLatin1Char('.') + Transliterate(name.left(1)) +
+                             Transliterate(patronymic.left(1));
+        QString login = base;
+        for (int n = 2; FLogins.contains(login); ++n)
+            login = base + QString::number(n);
+        FLogins.insert(login);
+        return login;
+    }
+
+    // One person with a login; returns its id. Rank follows the post sub-type.
+    int AddPerson(int subType, int minAge, int maxAge, bool printed, const QString &role)
+    {
+        QSqlQuery &insPerson = FWriter.Prepare(QStringLiteral("person"),
             QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic, Birth_date, Address, Telephon, "
                            "Email, Sex_ID, id_DVZ) VALUES (?,?,?,?,?,?,?,?,?,?)"));
-        QSqlQuery &insPost = w.Prepare(QStringLiteral("posada"),
+        QSqlQuery &insDegree = FWriter.Prepare(QStringLiteral("sn"),
+            QStringLiteral("INSERT INTO SN (Person_ID, id_DSN, id_DSZSK_3) VALUES (?,?,?)"));
+        QSqlQuery &insLogin = FWriter.Prepare(QStringLiteral("aut"),
+            QStringLiteral("INSERT INTO AUTORIZACIA (Login, Password, Person_ID, Restorat, Actuality) VALUES (?,?,?,?,?)"));
+        TPersonInfo p;
+        p.Id = static_cast<int>(FPeople.size()) + 1;
+        p.SubType = subType;
+        const bool male = FRnd.Chance(0.55);
+        QString surname;
+        if (FRnd.Chance(0.8)) {
+            surname = FRnd.Pick(CommonSurnames());
+        } else {
+            const auto &pair = FRnd.Pick(GenderedSurnames());
+            surname = male ? pair.first : pair.second;
+        }
+        const QString name = male ? FRnd.Pick(MaleNames()).Name : FRnd.Pick(FemaleNames());
+        const TFirstName &father = FRnd.Pick(MaleNames());
+        const QString patronymic = male ? father.PatronymicMale : father.PatronymicFemale;
+        const int age = FRnd.Between(minAge, maxAge);
+        const QDate birth = QDate(FLastStart - age, 1, 1).addDays(FRnd.Below(365));
+        int rank = 0, degree = -1;
+        if (subType == 4 || subType == 5) {
+            rank = subType == 4 || FRnd.Chance(0.6) ? 2 : 1;
+            degree = FRnd.Pick(QList<int>{2, 4, 6});
+        } else if (subType == 3) {
+            rank = FRnd.Chance(0.85) ? 1 : (FRnd.Chance(0.5) ? 4 : 0);
+            degree = FRnd.Pick(QList<int>{1, 3, 5, 7, 8, 9, 10});
+        } else if (FRnd.Chance(0.3)) {
+            degree = FRnd.Pick(QList<int>{1, 3, 5, 10});
+        }
+        p.Login = UniqueLogin(surname, name, patronymic);
+        const QString address = QStringLiteral("м. Дарвел, вул. %1, буд. %2, кв. %3")
+                                    .arg(FRnd.Pick(Streets()))
+                                    .arg(FRnd.Between(1, 120))
+                                    .arg(FRnd.Between(1, 200));
+        const QString phone = QStringLiteral("(0%1)%2-%3-%4")
+                                  .arg(FRnd.Pick(QList<int>{50, 63, 66, 67, 68, 73, 93, 95, 96, 97, 98}))
+                                  .arg(FRnd.Between(100, 999))
+                                  .arg(FRnd.Between(10, 99))
+                                  .arg(FRnd.Between(10, 99));
+        FWriter.Exec(insPerson, {p.Id, surname, name, patronymic, Date(birth), address, phone,
+                                 p.Login + QStringLiteral("@darvel.edu.ua"), male ? 1 : 2, rank});
+        if (degree > 0) {
+            const int specialty = degree == 10 ? FRnd.Between(8, 15) : FRnd.Between(1, 7);
+            FWriter.Exec(insDegree, {p.Id, degree, FRnd.Chance(0.9) ? specialty : -1});
+        }
+        // Handed-out logins get a password printed once; every other account the hash of a
+        // secret nobody is told, so it cannot be used until an administrator resets it.
+        QString password = GeneratePassword(printed ? 12 : 24);
+        const QString hash = HashPassword(password, printed ? FOptions.HashCost : TPasswordHashCost::Minimal);
+        FWriter.Exec(insLogin, {p.Login, hash, p.Id, QVariant(), printed || FRnd.Chance(0.97) ? 0 : 1});
+        if (printed)
+            FResult.Logins << TDemoLogin{p.Login, password, role};
+        p.Printed = printed;
+        FPeople << p;
+        ++FResult.Persons;
+        return p.Id;
+    }
+
+    void AddPost(int person, int type, int subType, int scope, const QVariant &ext, const QVariant &ext3,
+                 int subdivision, int rate, const QVariant &dostup, int actuality)
+    {
+        static const QHash<int, double> rateValue = {{1, 0.25}, {2, 0.5}, {3, 0.75}, {4, 1.0}, {5, 1.25}, {6, 1.5}};
+        QSqlQuery &insPost = FWriter.Prepare(QStringLiteral("posada"),
             QStringLiteral("INSERT INTO POSADA (Person_ID, Id_DPPU_1, Id_DPPU_2, Id_DPPU_3, Id_DPPU4_2, Id_DPPU4_3, "
                            "DOSU_1_ID_SP, Id_Stavka, Stavka2, Id_Dostup, Actuality) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
-        QSqlQuery &insDegree = w.Prepare(QStringLiteral("sn"),
-            QStringLiteral("INSERT INTO SN (Person_ID, id_DSN, id_DSZSK_3) VALUES (?,?,?)"));
-        QSqlQuery &insLogin = w.Prepare(QStringLiteral("aut"),
-            QStringLiteral("INSERT INTO AUTORIZACIA (Login, Password, Person_ID, Restorat, Actuality) VALUES (?,?,?,?,?)"));
+        FWriter.Exec(insPost, {person, type, subType, scope, ext, ext3, subdivision, rate, QVariant(), dostup, actuality});
+        ++FResult.Posts;
+        if (actuality == 0 && rateValue.contains(rate))
+            FDepartmentRate[subdivision] += rateValue[rate];
+    }
 
+    int PickRate() { return FRnd.Pick(QList<int>{4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 5, 6}); }
+
+    // Rector's office: rector, first vice-rector and four vice-rectors.
+    void AddRectorOffice()
+    {
         const QVariant null;
-        const QHash<int, double> rateValue = {{1, 0.25}, {2, 0.5}, {3, 0.75}, {4, 1.0}, {5, 1.25}, {6, 1.5}};
-        QHash<int, double> departmentRate; // current rate total per department
-        QSet<QString> logins;
-        QList<TPersonInfo> people;
-
-        auto uniqueLogin = [&](const QString &surname, const QString &name, const QString &patronymic) {
-            const QString base = Transliterate(surname) + QLatin1Char('.') + Transliterate(name.left(1)) +
-                                 Transliterate(patronymic.left(1));
-            QString login = base;
-            for (int n = 2; logins.contains(login); ++n)
-                login = base + QString::number(n);
-            logins.insert(login);
-            return login;
-        };
-
-        // One person with a login; returns its id. Rank follows the post sub-type.
-        auto addPerson = [&](int subType, int minAge, int maxAge, bool printed, const QString &role) {
-            TPersonInfo p;
-            p.Id = static_cast<int>(people.size()) + 1;
-            p.SubType = subType;
-            const bool male = rnd.Chance(0.55);
-            QString surname;
-            if (rnd.Chance(0.8)) {
-                surname = rnd.Pick(CommonSurnames());
-            } else {
-                const auto &pair = rnd.Pick(GenderedSurnames());
-                surname = male ? pair.first : pair.second;
-            }
-            const QString name = male ? rnd.Pick(MaleNames()).Name : rnd.Pick(FemaleNames());
-            const TFirstName &father = rnd.Pick(MaleNames());
-            const QString patronymic = male ? father.PatronymicMale : father.PatronymicFemale;
-            const int age = rnd.Between(minAge, maxAge);
-            const QDate birth = QDate(lastStart - age, 1, 1).addDays(rnd.Below(365));
-            int rank = 0, degree = -1;
-            if (subType == 4 || subType == 5) {
-                rank = subType == 4 || rnd.Chance(0.6) ? 2 : 1;
-                degree = rnd.Pick(QList<int>{2, 4, 6});
-            } else if (subType == 3) {
-                rank = rnd.Chance(0.85) ? 1 : (rnd.Chance(0.5) ? 4 : 0);
-                degree = rnd.Pick(QList<int>{1, 3, 5, 7, 8, 9, 10});
-            } else if (rnd.Chance(0.3)) {
-                degree = rnd.Pick(QList<int>{1, 3, 5, 10});
-            }
-            p.Login = uniqueLogin(surname, name, patronymic);
-            const QString address = QStringLiteral("м. Дарвел, вул. %1, буд. %2, кв. %3")
-                                        .arg(rnd.Pick(Streets()))
-                                        .arg(rnd.Between(1, 120))
-                                        .arg(rnd.Between(1, 200));
-            const QString phone = QStringLiteral("(0%1)%2-%3-%4")
-                                      .arg(rnd.Pick(QList<int>{50, 63, 66, 67, 68, 73, 93, 95, 96, 97, 98}))
-                                      .arg(rnd.Between(100, 999))
-                                      .arg(rnd.Between(10, 99))
-                                      .arg(rnd.Between(10, 99));
-            w.Exec(insPerson, {p.Id, surname, name, patronymic, date(birth), address, phone,
-                               p.Login + QStringLiteral("@darvel.edu.ua"), male ? 1 : 2, rank});
-            if (degree > 0) {
-                const int specialty = degree == 10 ? rnd.Between(8, 15) : rnd.Between(1, 7);
-                w.Exec(insDegree, {p.Id, degree, rnd.Chance(0.9) ? specialty : -1});
-            }
-            // Handed-out logins get a password printed once; every other account the hash of a
-            // secret nobody is told, so it cannot be used until an administrator resets it.
-            QString password = GeneratePassword(printed ? 12 : 24);
-            const QString hash = HashPassword(password, printed ? o.HashCost : TPasswordHashCost::Minimal);
-            w.Exec(insLogin, {p.Login, hash, p.Id, null, printed || rnd.Chance(0.97) ? 0 : 1});
-            if (printed)
-                result.Logins << TDemoLogin{p.Login, password, role};
-            p.Printed = printed;
-            people << p;
-            ++result.Persons;
-            return p.Id;
-        };
-        auto addPost = [&](int person, int type, int subType, int scope, const QVariant &ext, const QVariant &ext3,
-                           int subdivision, int rate, const QVariant &dostup, int actuality) {
-            w.Exec(insPost, {person, type, subType, scope, ext, ext3, subdivision, rate, null, dostup, actuality});
-            ++result.Posts;
-            if (actuality == 0 && rateValue.contains(rate))
-                departmentRate[subdivision] += rateValue[rate];
-        };
-        auto pickRate = [&]() { return rnd.Pick(QList<int>{4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 5, 6}); };
-
-        // Rector's office: rector, first vice-rector and four vice-rectors.
         const QList<QPair<int, QString>> office = {{4, QStringLiteral("ректор")}, {10, QStringLiteral("перший проректор")},
                                                    {6, QStringLiteral("проректор")}, {7, QStringLiteral("проректор")},
                                                    {8, QStringLiteral("проректор")}, {9, QStringLiteral("проректор")}};
         for (int i = 0; i < office.size(); ++i) {
-            const int id = addPerson(4, 50, 68, i == 0, office[i].second);
-            addPost(id, 1, 4, -1, office[i].first, null, 3, 4, null, 0);
+            const int id = AddPerson(4, 50, 68, i == 0, office[i].second);
+            AddPost(id, 1, 4, -1, office[i].first, null, 3, 4, null, 0);
         }
+    }
 
-        // Academic staff: every department gets at least three people, the rest spread at random.
+    // Academic staff: every department gets at least three people, the rest spread at random.
+    void AddStaff()
+    {
+        const QVariant null;
+        const int departments = FDepartments;
         QList<QList<int>> members(departments);
         QList<int> assignment;
-        for (int i = 0; i < o.Staff; ++i)
-            assignment << (i < departments * 3 ? i % departments : rnd.Below(departments));
+        for (int i = 0; i < FOptions.Staff; ++i)
+            assignment << (i < departments * 3 ? i % departments : FRnd.Below(departments));
         int printedStaff = 0;
         QSet<int> printedUnitLeaders;
-        for (int i = 0; i < o.Staff; ++i) {
+        for (int i = 0; i < FOptions.Staff; ++i) {
             const int d = assignment[i];
-            const int department = allDepartments[d];
-            const int u = unitOfDepartment[department];
+            const int department = FAllDepartments[d];
+            const int u = FUnitOfDepartment[department];
+            const TUnit &unit = FUnits[u];
             const int position = static_cast<int>(members[d].size()); // 0 head, 1 deputy head, 2 responsible
-            const bool firstUnitDepartment = units[u].Departments.first() == department;
-            const bool secondUnitDepartment = units[u].Departments.size() > 1 && units[u].Departments.at(1) == department;
+            const bool firstUnitDepartment = unit.Departments.first() == department;
+            const bool secondUnitDepartment = unit.Departments.size() > 1 && unit.Departments.at(1) == department;
             int subType;
             QVariant ext, ext3, dostup;
             QString role = QStringLiteral("викладач");
             int minAge = 24, maxAge = 68;
             if (position == 0) {
-                subType = rnd.Chance(0.1) ? 6 : 5;
+                subType = FRnd.Chance(0.1) ? 6 : 5;
                 role = subType == 5 ? QStringLiteral("завідувач кафедри") : QStringLiteral("в.о. завідувача кафедри");
                 minAge = 38;
             } else if (position == 1) {
@@ -552,26 +572,26 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                 ext = 2;
                 role = QStringLiteral("заступник завідувача кафедри");
             } else if (position == 2) {
-                subType = rnd.Pick(QList<int>{2, 3});
+                subType = FRnd.Pick(QList<int>{2, 3});
                 dostup = 1;
                 role = QStringLiteral("відповідальний за рейтинг по кафедрі");
             } else if (position == 3 && firstUnitDepartment) {
                 subType = 4;
-                ext = units[u].Institute ? 11 : 5;
-                role = units[u].Institute ? QStringLiteral("директор інституту") : QStringLiteral("декан");
+                ext = unit.Institute ? 11 : 5;
+                role = unit.Institute ? QStringLiteral("директор інституту") : QStringLiteral("декан");
                 minAge = 42;
             } else if (position == 3 && secondUnitDepartment) {
                 subType = 3;
                 ext = 1;
-                ext3 = rnd.Between(1, 4);
+                ext3 = FRnd.Between(1, 4);
                 role = QStringLiteral("заступник декана");
             } else if (position == 4 && firstUnitDepartment) {
                 subType = 3;
-                dostup = units[u].Institute ? 3 : 2;
-                role = units[u].Institute ? QStringLiteral("відповідальний за рейтинг по інституту")
-                                          : QStringLiteral("відповідальний за рейтинг по факультету");
+                dostup = unit.Institute ? 3 : 2;
+                role = unit.Institute ? QStringLiteral("відповідальний за рейтинг по інституту")
+                                      : QStringLiteral("відповідальний за рейтинг по факультету");
             } else {
-                subType = rnd.Pick(QList<int>{1, 2, 2, 3, 3, 3, 3, 4});
+                subType = FRnd.Pick(QList<int>{1, 2, 2, 3, 3, 3, 3, 4});
                 if (subType == 4)
                     minAge = 40;
             }
@@ -579,51 +599,57 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
             bool printed = false;
             if (d == 0 && position <= 2)
                 printed = true;
-            else if (position == 3 && firstUnitDepartment && !printedUnitLeaders.contains(units[u].Institute ? 1 : 0)) {
+            else if (position == 3 && firstUnitDepartment && !printedUnitLeaders.contains(unit.Institute ? 1 : 0)) {
                 printed = true;
-                printedUnitLeaders.insert(units[u].Institute ? 1 : 0);
-            } else if (position > 4 && printedStaff < o.PrintedStaff) {
+                printedUnitLeaders.insert(unit.Institute ? 1 : 0);
+            } else if (position > 4 && printedStaff < FOptions.PrintedStaff) {
                 printed = true;
                 ++printedStaff;
             }
-            const int id = addPerson(subType, minAge, maxAge, printed, role);
+            const int id = AddPerson(subType, minAge, maxAge, printed, role);
             members[d] << id;
-            people.last().Department = department;
+            FPeople.last().Department = department;
             // Leaders hold staff posts; others are sometimes part-timers.
-            const int type = position <= 4 || rnd.Chance(0.9) ? 1 : rnd.Pick(QList<int>{2, 3});
-            const int scope = subType == 2 && rnd.Chance(0.65) ? 1 : -1;
-            addPost(id, type, subType, scope, ext, ext3, department, type == 1 ? pickRate() : rnd.Pick(QList<int>{1, 2}),
+            const int type = position <= 4 || FRnd.Chance(0.9) ? 1 : FRnd.Pick(QList<int>{2, 3});
+            const int scope = subType == 2 && FRnd.Chance(0.65) ? 1 : -1;
+            AddPost(id, type, subType, scope, ext, ext3, department, type == 1 ? PickRate() : FRnd.Pick(QList<int>{1, 2}),
                     dostup, 0);
             // Some teach in a second department as internal part-timers.
-            if (position > 4 && departments > 1 && rnd.Chance(0.05)) {
-                int other = allDepartments[rnd.Below(departments)];
+            if (position > 4 && departments > 1 && FRnd.Chance(0.05)) {
+                int other = FAllDepartments[FRnd.Below(departments)];
                 if (other == department)
-                    other = allDepartments[(d + 1) % departments];
-                addPost(id, 3, subType == 4 ? 3 : subType, subType == 2 ? scope : -1, null, null, other,
-                        rnd.Pick(QList<int>{1, 2}), null, 0);
+                    other = FAllDepartments[(d + 1) % departments];
+                AddPost(id, 3, subType == 4 ? 3 : subType, subType == 2 ? scope : -1, null, null, other,
+                        FRnd.Pick(QList<int>{1, 2}), null, 0);
             }
             // Past posts: a lower post held before, or a post in another department.
-            if (rnd.Chance(0.15)) {
-                const int pastSubType = subType > 1 && subType < 5 ? subType - 1 : rnd.Pick(QList<int>{2, 3});
-                const int pastDepartment = rnd.Chance(0.7) ? department : allDepartments[rnd.Below(departments)];
-                addPost(id, 1, pastSubType, pastSubType == 2 ? 1 : -1, null, null, pastDepartment, pickRate(), null, 1);
+            if (FRnd.Chance(0.15)) {
+                const int pastSubType = subType > 1 && subType < 5 ? subType - 1 : FRnd.Pick(QList<int>{2, 3});
+                const int pastDepartment = FRnd.Chance(0.7) ? department : FAllDepartments[FRnd.Below(departments)];
+                AddPost(id, 1, pastSubType, pastSubType == 2 ? 1 : -1, null, null, pastDepartment, PickRate(), null, 1);
             }
         }
+    }
 
-        // Department rate totals per teaching year: this year's posts, earlier years a little different.
-        QSqlQuery &insRate = w.Prepare(QStringLiteral("stavkakaf"),
+    // Department rate totals per teaching year: this year's posts, earlier years a little different.
+    void AddRateTotals()
+    {
+        QSqlQuery &insRate = FWriter.Prepare(QStringLiteral("stavkakaf"),
             QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (?,?,?)"));
-        for (int department : allDepartments) {
-            for (int y = 0; y < result.TeachYears.size(); ++y) {
-                double total = departmentRate.value(department);
-                if (y + 1 < result.TeachYears.size())
-                    total = std::max(0.25, total + 0.25 * rnd.Between(-4, 4));
-                w.Exec(insRate, {department, result.TeachYears[y], total});
+        for (int department : FAllDepartments) {
+            for (int y = 0; y < FResult.TeachYears.size(); ++y) {
+                double total = FDepartmentRate.value(department);
+                if (y + 1 < FResult.TeachYears.size())
+                    total = std::max(0.25, total + 0.25 * FRnd.Between(-4, 4));
+                FWriter.Exec(insRate, {department, FResult.TeachYears[y], total});
             }
         }
+    }
 
-        // Super-users of the program (no person behind them).
-        QSqlQuery &insUser = w.Prepare(QStringLiteral("tbluser"),
+    // Super-users of the program (no person behind them); their logins come first in the list.
+    void AddSuperUsers()
+    {
+        QSqlQuery &insUser = FWriter.Prepare(QStringLiteral("tbluser"),
             QStringLiteral("INSERT INTO tbl_user (Login, Pass, Actuality, permissionID) VALUES (?,?,0,?)"));
         const QList<QPair<QString, QString>> superUsers = {
             {QStringLiteral("su.user"), QStringLiteral("суперкористувач (користувач)")},
@@ -633,41 +659,48 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
         QList<TDemoLogin> superLogins;
         for (int i = 0; i < superUsers.size(); ++i) {
             const QString password = GeneratePassword(14);
-            w.Exec(insUser, {superUsers[i].first, HashPassword(password, o.HashCost), i + 1});
+            FWriter.Exec(insUser, {superUsers[i].first, HashPassword(password, FOptions.HashCost), i + 1});
             superLogins << TDemoLogin{superUsers[i].first, password, superUsers[i].second};
         }
-        result.Logins = superLogins + result.Logins;
+        FResult.Logins = superLogins + FResult.Logins;
+    }
 
-        // --- Activity records ---------------------------------------------------------------
-        // Leaf kinds of each tree with a norm of their own; penalties are rare.
+    // Leaf kinds of each tree with a norm of their own; penalties are rare.
+    static QHash<QString, QList<TKindChoice>> KindChoices()
+    {
         QHash<QString, QList<TKindChoice>> choices;
-        {
-            QHash<QString, const TKindRow *> byKey;
-            QSet<QString> parents;
-            for (const TKindRow &k : TReferenceData::Kinds()) {
-                byKey.insert(k.Category + QString::number(k.Id), &k);
-                if (k.InTree)
-                    parents.insert(k.Category + QString::number(k.ParentId));
-            }
-            for (const TKindRow &k : TReferenceData::Kinds()) {
-                if (!k.InTree || parents.contains(k.Category + QString::number(k.Id)) || k.Time1.isNull() ||
-                    k.Time1.toDouble() == 0)
-                    continue;
-                TKindChoice c;
-                c.Id = k.Id;
-                c.Time = k.Time1.toDouble();
-                c.Time2 = k.Time2;
-                c.Title = k.Title;
-                const TKindRow *parent = byKey.value(k.Category + QString::number(k.ParentId));
-                c.ParentTitle = parent ? parent->Title : k.Title;
-                const TKindRow *top = parent;
-                while (top && top->ParentId != -1)
-                    top = byKey.value(k.Category + QString::number(top->ParentId));
-                c.TopTitle = top ? top->Title : k.Title;
-                c.Weight = c.Time < 0 ? 0.02 : 1.0;
-                choices[k.Category] << c;
-            }
+        QHash<QString, const TKindRow *> byKey;
+        QSet<QString> parents;
+        for (const TKindRow &k : TReferenceData::Kinds()) {
+            byKey.insert(k.Category + QString::number(k.Id), &k);
+            if (k.InTree)
+                parents.insert(k.Category + QString::number(k.ParentId));
         }
+        for (const TKindRow &k : TReferenceData::Kinds()) {
+            if (!k.InTree || parents.contains(k.Category + QString::number(k.Id)) || k.Time1.isNull() ||
+                k.Time1.toDouble() == 0)
+                continue;
+            TKindChoice c;
+            c.Id = k.Id;
+            c.Time = k.Time1.toDouble();
+            c.Time2 = k.Time2;
+            c.Title = k.Title;
+            const TKindRow *parent = byKey.value(k.Category + QString::number(k.ParentId));
+            c.ParentTitle = parent ? parent->Title : k.Title;
+            const TKindRow *top = parent;
+            while (top && top->ParentId != -1)
+                top = byKey.value(k.Category + QString::number(top->ParentId));
+            c.TopTitle = top ? top->Title : k.Title;
+            c.Weight = c.Time < 0 ? 0.02 : 1.0;
+            choices[k.Category] << c;
+        }
+        return choices;
+    }
+
+    // Activity records of every person over the teaching years, many rows per statement.
+    void AddRecords()
+    {
+        QHash<QString, QList<TKindChoice>> choices = KindChoices();
         QHash<QString, QList<double>> weights;
         for (auto it = choices.cbegin(); it != choices.cend(); ++it)
             for (const TKindChoice &c : it.value())
@@ -681,74 +714,98 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o)
                                                 "Name_Work_kind, Time, Quantity, Quantity_Percent, Result, Date_system, "
                                                 "Id_SubTree) VALUES ")
                                      .arg(c, ni ? QStringLiteral("Work_kind_NAUINOV_2, ") : QString());
-            insRecord.push_back(std::make_unique<TBatchInsert>(w, head, ni ? 13 : 12, 64));
+            insRecord.push_back(std::make_unique<TBatchInsert>(FWriter, head, ni ? 13 : 12, 64));
         }
         const QList<double> categoryWeights = {0.45, 0.25, 0.30};
         const QSet<int> hourKinds = {2, 3, 27, 28};
-        for (const QString &year : result.TeachYears) {
+        for (const QString &year : FResult.TeachYears) {
             const int start = year.left(4).toInt();
             const QDate from(start, 9, 1);
-            const QDate to = std::min(QDate(start + 1, 8, 31), std::max(from, today));
+            const QDate to = std::min(QDate(start + 1, 8, 31), std::max(from, FToday));
             const int span = static_cast<int>(from.daysTo(to)) + 1;
-            for (const TPersonInfo &p : people) {
-                if (o.RecordsPerYear == 0 || rnd.Chance(0.04))
+            for (const TPersonInfo &p : FPeople) {
+                if (FOptions.RecordsPerYear == 0 || FRnd.Chance(0.04))
                     continue; // some people record nothing in a year
-                const int n = std::max(1, static_cast<int>(o.RecordsPerYear * (0.5 + rnd.Real())));
+                const int n = std::max(1, static_cast<int>(FOptions.RecordsPerYear * (0.5 + FRnd.Real())));
                 for (int r = 0; r < n; ++r) {
-                    const int ci = rnd.Weighted(categoryWeights);
+                    const int ci = FRnd.Weighted(categoryWeights);
                     const QString &category = categories[ci];
                     const QList<TKindChoice> &list = choices[category];
                     if (list.isEmpty())
                         continue;
-                    const TKindChoice &k = list[rnd.Weighted(weights[category])];
+                    const TKindChoice &k = list[FRnd.Weighted(weights[category])];
                     double time = k.Time;
-                    if (!k.Time2.isNull() && k.Time2.toDouble() > 0 && rnd.Chance(0.3))
+                    if (!k.Time2.isNull() && k.Time2.toDouble() > 0 && FRnd.Chance(0.3))
                         time = k.Time2.toDouble();
                     QVariant quantity, percent;
                     double result1;
                     if (category == QLatin1String("NAVMET") && hourKinds.contains(k.Id)) {
-                        const int hours = rnd.Between(10, 160) * 2;
+                        const int hours = FRnd.Between(10, 160) * 2;
                         quantity = hours;
                         result1 = time * hours / 10.0;
                     } else {
                         double q = 1;
-                        if (rnd.Chance(0.4)) {
-                            q = rnd.Between(1, 6);
+                        if (FRnd.Chance(0.4)) {
+                            q = FRnd.Between(1, 6);
                             quantity = q;
                         }
                         double pct = 100;
-                        if (rnd.Chance(0.3))
-                            pct = rnd.Pick(QList<double>{50, 33.33, 25, 75});
+                        if (FRnd.Chance(0.3))
+                            pct = FRnd.Pick(QList<double>{50, 33.33, 25, 75});
                         percent = pct;
                         result1 = time * q * pct / 100.0;
                     }
-                    const QDate when = from.addDays(rnd.Below(span));
-                    const QDateTime stamp(when, QTime(rnd.Between(8, 19), rnd.Below(60), rnd.Below(60)));
+                    const QDate when = from.addDays(FRnd.Below(span));
+                    const QDateTime stamp(when, QTime(FRnd.Between(8, 19), FRnd.Below(60), FRnd.Below(60)));
                     const QString description = QStringLiteral("Назва: %1; Протокол № %2; дата %3")
-                                                    .arg(rnd.Pick(Topics()))
-                                                    .arg(rnd.Between(1, 15))
-                                                    .arg(when.addDays(-rnd.Below(30)).toString(QStringLiteral("dd.MM.yyyy")));
+                                                    .arg(FRnd.Pick(Topics()))
+                                                    .arg(FRnd.Between(1, 15))
+                                                    .arg(when.addDays(-FRnd.Below(30)).toString(QStringLiteral("dd.MM.yyyy")));
                     QVariantList values = {year, p.Id};
                     if (ci == 2)
                         values << k.TopTitle << k.ParentTitle;
                     else
                         values << k.Title;
                     values << k.Id << (ci == 2 ? k.Title : k.ParentTitle) << description << time << quantity << percent
-                           << Round2(result1) << SqlBindValue(stamp, engine) << null;
+                           << Round2(result1) << SqlBindValue(stamp, FEngine) << QVariant();
                     insRecord[ci]->Add(values);
-                    ++result.Records;
+                    ++FResult.Records;
                 }
             }
         }
-
         for (auto &batch : insRecord)
             batch->Flush();
-
-        if (!db.commit())
-            throw EDatabaseError(QStringLiteral("Не вдалося завершити транзакцію: %1").arg(db.lastError().text()));
-    } catch (...) {
-        db.rollback();
-        throw;
     }
-    return result;
+
+    QSqlDatabase &FDb;
+    const TDemoOptions &FOptions;
+    const QDate FToday;
+    const int FLastStart;
+    TRandom FRnd;
+    TWriter FWriter;
+    const TSqlEngine FEngine;
+    TDemoResult FResult;
+    int FNextId = 4;
+    int FDepartments = 0;
+    QList<TUnit> FUnits;
+    QHash<int, int> FUnitOfDepartment; // department -> index in FUnits
+    QList<int> FAllDepartments;
+    QHash<int, double> FDepartmentRate; // current rate total per department
+    QSet<QString> FLogins;
+    QList<TPersonInfo> FPeople;
+};
+
+} // namespace
+
+TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o,
+                                      const std::function<void(const TDemoResult &)> &beforeCommit)
+{
+    CheckOptions(o);
+    if (Count(db, QStringLiteral("PERSON")) > 0 || Count(db, QStringLiteral("DOSU_1")) > 0)
+        throw EKelvaroError(QStringLiteral("База даних уже містить співробітників або підрозділи: демонстраційний "
+                                           "університет створюється лише в новій базі (kelvaro-admin init)"));
+    if (Count(db, QStringLiteral("NAVMET_1")) == 0)
+        throw EKelvaroError(QStringLiteral("У базі даних немає довідкових даних: спершу виконайте kelvaro-admin init"));
+    TDemoBuilder builder(db, o);
+    return builder.Run(beforeCommit);
 }

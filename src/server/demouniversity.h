@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 struct TDemoOptions {
     int Staff = 300;          // academic staff (rector's office and super-users come on top)
@@ -42,8 +43,11 @@ class TDemoUniversity {
 public:
     // Fills a database that has the schema and reference data but no staff yet, in one
     // transaction. Throws EKelvaroError for bad options or a database that already holds staff,
-    // EDatabaseError when writing fails (nothing is kept then).
-    static TDemoResult Generate(QSqlDatabase &db, const TDemoOptions &options);
+    // EDatabaseError when writing fails (nothing is kept then). beforeCommit runs after the last
+    // write and before the commit: what must not be lost once the staff exist (the handed-out
+    // passwords) is saved there; when it throws, nothing is kept.
+    static TDemoResult Generate(QSqlDatabase &db, const TDemoOptions &options,
+                                const std::function<void(const TDemoResult &)> &beforeCommit = {});
     // Throws EKelvaroError with a Ukrainian message for options Generate would refuse.
     static void CheckOptions(const TDemoOptions &options);
     // The last teaching year the options stand for.

@@ -622,6 +622,74 @@ CREATE INDEX IX_ORGVYX_YearPerson ON ORGVYX (Teach_years, Person_ID, Result);
 CREATE INDEX IX_NAUINOV_YearPerson ON NAUINOV (Teach_years, Person_ID, Result);
 )SQL";
 
+// One row per key where the program reads one row: rating rows per person and year (the head's
+// row stands for the department), department rate totals, site points, one proposal per person and
+// kind, and logins. The writers check, then insert; a race doubled rows, and the doubles abort batch
+// runs ("повертає більше одного значення"). Existing doubles are merged first, deterministically:
+// - computed or entered values (ratings, rate totals, site points): the highest row id stays, the
+//   row written last, as "the last write wins" between workstations;
+// - proposals: the lowest row id stays, the first vote, since a person votes once per kind and the
+//   later rows are the ones the rule would have refused;
+// - logins: nothing is deleted (a row carries a person's access); the leading row (current, then
+//   lowest id, as the views choose it) keeps the login and every other row is renamed
+//   "login~row id", so the administrator sees it and hands out the new name.
+// Rows with a NULL key part are left alone: they collide with nothing.
+const char Migration5[] = R"SQL(
+DELETE FROM REJTING_NPP WHERE EXISTS (SELECT 1 FROM REJTING_NPP d WHERE d.Id_Person = REJTING_NPP.Id_Person
+  AND d.Teach_years = REJTING_NPP.Teach_years AND d.Id_Rejting > REJTING_NPP.Id_Rejting);
+DROP INDEX IX_REJTING_NPP_PersonYear;
+CREATE UNIQUE INDEX UX_REJTING_NPP_PersonYear ON REJTING_NPP (Id_Person, Teach_years);
+
+DELETE FROM REJTING_KAF WHERE EXISTS (SELECT 1 FROM REJTING_KAF d WHERE d.Id_Person = REJTING_KAF.Id_Person
+  AND d.Teach_years = REJTING_KAF.Teach_years AND d.Id_kaf > REJTING_KAF.Id_kaf);
+DROP INDEX IX_REJTING_KAF_PersonYear;
+CREATE UNIQUE INDEX UX_REJTING_KAF_PersonYear ON REJTING_KAF (Id_Person, Teach_years);
+
+DELETE FROM REJTING_ZAVKAF WHERE EXISTS (SELECT 1 FROM REJTING_ZAVKAF d WHERE d.Id_Person = REJTING_ZAVKAF.Id_Person
+  AND d.Teach_years = REJTING_ZAVKAF.Teach_years AND d.Id_zavkaf > REJTING_ZAVKAF.Id_zavkaf);
+DROP INDEX IX_REJTING_ZAVKAF_PersonYear;
+CREATE UNIQUE INDEX UX_REJTING_ZAVKAF_PersonYear ON REJTING_ZAVKAF (Id_Person, Teach_years);
+
+DELETE FROM STAVKA_KAF WHERE EXISTS (SELECT 1 FROM STAVKA_KAF d WHERE d.DOSU_1_ID_SP = STAVKA_KAF.DOSU_1_ID_SP
+  AND d.Teach_years = STAVKA_KAF.Teach_years AND d.Id_Stavka_kaf > STAVKA_KAF.Id_Stavka_kaf);
+DROP INDEX IX_STAVKA_KAF_SubdivisionYear;
+CREATE UNIQUE INDEX UX_STAVKA_KAF_SubdivisionYear ON STAVKA_KAF (DOSU_1_ID_SP, Teach_years);
+
+DELETE FROM SupportSite WHERE EXISTS (SELECT 1 FROM SupportSite d WHERE d.PersonId = SupportSite.PersonId
+  AND d.TeachYears = SupportSite.TeachYears AND d.Id > SupportSite.Id);
+DROP INDEX IX_SupportSite_PersonYear;
+CREATE UNIQUE INDEX UX_SupportSite_PersonYear ON SupportSite (PersonId, TeachYears);
+
+DELETE FROM OPNAVMET WHERE EXISTS (SELECT 1 FROM OPNAVMET d WHERE d.Person_ID = OPNAVMET.Person_ID
+  AND d.Id_NAVMET_1 = OPNAVMET.Id_NAVMET_1 AND d.Id_OPNAVMET < OPNAVMET.Id_OPNAVMET);
+DROP INDEX IX_OPNAVMET_PersonKind;
+CREATE UNIQUE INDEX UX_OPNAVMET_PersonKind ON OPNAVMET (Person_ID, Id_NAVMET_1);
+
+DELETE FROM OPNAUINOV WHERE EXISTS (SELECT 1 FROM OPNAUINOV d WHERE d.Person_ID = OPNAUINOV.Person_ID
+  AND d.Id_NAUINOV_1 = OPNAUINOV.Id_NAUINOV_1 AND d.Id_OPNAUINOV < OPNAUINOV.Id_OPNAUINOV);
+DROP INDEX IX_OPNAUINOV_PersonKind;
+CREATE UNIQUE INDEX UX_OPNAUINOV_PersonKind ON OPNAUINOV (Person_ID, Id_NAUINOV_1);
+
+DELETE FROM OPORGVYX WHERE EXISTS (SELECT 1 FROM OPORGVYX d WHERE d.Person_ID = OPORGVYX.Person_ID
+  AND d.Id_ORGVYX_1 = OPORGVYX.Id_ORGVYX_1 AND d.Id_OPORGVYX < OPORGVYX.Id_OPORGVYX);
+DROP INDEX IX_OPORGVYX_PersonKind;
+CREATE UNIQUE INDEX UX_OPORGVYX_PersonKind ON OPORGVYX (Person_ID, Id_ORGVYX_1);
+
+UPDATE AUTORIZACIA SET Login = Login || '~' || Id_aut WHERE EXISTS (SELECT 1 FROM AUTORIZACIA d
+  WHERE d.Login = AUTORIZACIA.Login AND (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END < CASE WHEN AUTORIZACIA.Actuality = 0 THEN 0 ELSE 1 END
+    OR (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END = CASE WHEN AUTORIZACIA.Actuality = 0 THEN 0 ELSE 1 END
+        AND d.Id_aut < AUTORIZACIA.Id_aut)));
+DROP INDEX IX_AUTORIZACIA_Login;
+CREATE UNIQUE INDEX UX_AUTORIZACIA_Login ON AUTORIZACIA (Login);
+
+UPDATE tbl_user SET Login = Login || '~' || ID WHERE EXISTS (SELECT 1 FROM tbl_user d
+  WHERE d.Login = tbl_user.Login AND (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END < CASE WHEN tbl_user.Actuality = 0 THEN 0 ELSE 1 END
+    OR (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END = CASE WHEN tbl_user.Actuality = 0 THEN 0 ELSE 1 END
+        AND d.ID < tbl_user.ID)));
+DROP INDEX IX_tbl_user_Login;
+CREATE UNIQUE INDEX UX_tbl_user_Login ON tbl_user (Login);
+)SQL";
+
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
 // temporary table of the three names for every statement that writes the row, once per column:
 // several times the cost of the write itself. The two-name complement is compared in place and
@@ -683,6 +751,7 @@ const QList<TMigration> &TMigrations::All()
         {2, QStringLiteral("Представлення"), QString::fromUtf8(Migration2)},
         {3, QStringLiteral("Індекси річних сум"), QString::fromUtf8(Migration3)},
         {4, QStringLiteral("Швидші перевірки числових полів"), QString(), RewriteRealChecks},
+        {5, QStringLiteral("Унікальні ключі"), QString::fromUtf8(Migration5)},
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "referencedata.h"
 #include "db/errors.h"
+#include "db/transaction.h"
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
@@ -191,10 +192,11 @@ int TReferenceData::Load(QSqlDatabase &db)
 {
     const QList<TDictionaryTable> &dictionaries = Dictionaries();
     const QList<TKindRow> &kinds = Kinds();
-    if (!db.transaction())
-        throw EDatabaseError(QStringLiteral("Не вдалося почати транзакцію: %1").arg(db.lastError().text()));
+    // Immediate: the emptiness checks decide what is written, so no other writer may fill a table
+    // between them and the inserts.
+    TTransaction tx(db, TTransaction::TLock::Immediate);
     int inserted = 0;
-    try {
+    {
         for (const TDictionaryTable &t : dictionaries)
             if (IsEmpty(db, t.Table))
                 inserted += InsertRows(db, t.Table, t.Columns, t.Rows);
@@ -224,11 +226,21 @@ int TReferenceData::Load(QSqlDatabase &db)
                                    {QStringLiteral("Id_") + c + QStringLiteral("_1"), parentColumn, QStringLiteral("Id_Tree")},
                                    treeRows);
         }
-        if (!db.commit())
-            throw EDatabaseError(QStringLiteral("Не вдалося завершити транзакцію: %1").arg(db.lastError().text()));
-    } catch (...) {
-        db.rollback();
-        throw;
     }
+    tx.Commit();
     return inserted;
+}
+
+QStringList TReferenceData::Check(QSqlDatabase &db)
+{
+    QStringList problems;
+    for (const QString &table : Tables()) {
+        try {
+            if (IsEmpty(db, table))
+                problems << QStringLiteral("Таблиця %1 не містить довідкових даних (їх відновить kelvaro-admin init)").arg(table);
+        } catch (const EKelvaroError &e) {
+            problems << e.Message();
+        }
+    }
+    return problems;
 }

@@ -44,6 +44,10 @@ public:
     // rolls back on failure.
     static int Load(QSqlDatabase &db);
 
+    // Problems (empty = fine): every table Load fills must hold rows; an empty one is exactly what
+    // Load (kelvaro-admin init) fills again.
+    static QStringList Check(QSqlDatabase &db);
+
     // The tables Load fills.
     static QStringList Tables();
 };

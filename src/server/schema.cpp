@@ -15,7 +15,54 @@ namespace {
 struct TExpectedSchema {
     QMap<QString, QStringList> Tables; // name → columns, names as the scripts spell them
     QStringList Views;
+    QStringList Indexes;
 };
+
+// Keys the program reads one row per (unique indexes since version 5). Listed here as well, so a
+// database made before that version still gets its doubles reported.
+struct TUniqueKey {
+    const char *Table;
+    const char *First;
+    const char *Second; // nullptr: a one-column key
+};
+
+const TUniqueKey UniqueKeys[] = {
+    {"REJTING_NPP", "Id_Person", "Teach_years"},   {"REJTING_KAF", "Id_Person", "Teach_years"},
+    {"REJTING_ZAVKAF", "Id_Person", "Teach_years"}, {"STAVKA_KAF", "DOSU_1_ID_SP", "Teach_years"},
+    {"SupportSite", "PersonId", "TeachYears"},      {"OPNAVMET", "Person_ID", "Id_NAVMET_1"},
+    {"OPNAUINOV", "Person_ID", "Id_NAUINOV_1"},     {"OPORGVYX", "Person_ID", "Id_ORGVYX_1"},
+    {"AUTORIZACIA", "Login", nullptr},              {"tbl_user", "Login", nullptr},
+};
+
+// One problem per key with doubles; a table that is missing is reported elsewhere.
+void CheckUniqueKeys(QSqlDatabase &db, const QMap<QString, QString> &present, QStringList &problems)
+{
+    for (const TUniqueKey &k : UniqueKeys) {
+        const QString table = QString::fromLatin1(k.Table);
+        if (present.value(table.toLower()) != QLatin1String("table"))
+            continue;
+        QString columns = QString::fromLatin1(k.First);
+        QString notNull = columns + QStringLiteral(" IS NOT NULL");
+        if (k.Second) {
+            columns += QStringLiteral(", ") + QString::fromLatin1(k.Second);
+            notNull += QStringLiteral(" AND ") + QString::fromLatin1(k.Second) + QStringLiteral(" IS NOT NULL");
+        }
+        // Names come from the fixed list above.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*), ifnull(sum(n) - count(*), 0) FROM (SELECT count(*) AS n FROM %1 "
+                                   "WHERE %2 GROUP BY %3 HAVING count(*) > 1)")
+                        .arg(table, notNull, columns)) ||
+            !q.next()) {
+            problems << QStringLiteral("Не вдалося перевірити повтори в таблиці %1: %2").arg(table, q.lastError().text());
+            continue;
+        }
+        if (q.value(0).toLongLong() > 0)
+            problems << QStringLiteral("У таблиці %1 повторюється ключ (%2): %3 значень, зайвих рядків %4")
+                            .arg(table, columns)
+                            .arg(q.value(0).toLongLong())
+                            .arg(q.value(1).toLongLong());
+    }
+}
 
 QStringList ReadColumns(QSqlDatabase &db, const QString &table)
 {
@@ -42,7 +89,7 @@ TExpectedSchema BuildExpected()
             TServerObjects::InstallSqlite(db);
             TMigrations::Apply(db, TMigrations::All());
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
+            if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
                                        "AND name NOT LIKE 'sqlite_%' AND name <> 'SchemaVersion' ORDER BY name")))
                 throw EDatabaseError(q.lastError().text());
             QList<QPair<QString, QString>> objects;
@@ -51,6 +98,8 @@ TExpectedSchema BuildExpected()
             for (const auto &o : objects) {
                 if (o.first == QLatin1String("view"))
                     s.Views << o.second;
+                else if (o.first == QLatin1String("index"))
+                    s.Indexes << o.second;
                 else
                     s.Tables.insert(o.second, ReadColumns(db, o.second));
             }
@@ -111,7 +160,7 @@ QStringList TSchema::Check(QSqlDatabase &db)
         }
 
         QMap<QString, QString> present; // lower-case name → type
-        if (!q.exec(QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view')")))
+        if (!q.exec(QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view', 'index')")))
             throw EDatabaseError(q.lastError().text());
         while (q.next())
             present.insert(q.value(0).toString(), q.value(1).toString());
@@ -132,6 +181,12 @@ QStringList TSchema::Check(QSqlDatabase &db)
         for (const QString &view : e.Views)
             if (present.value(view.toLower()) != QLatin1String("view"))
                 problems << QStringLiteral("Немає представлення %1").arg(view);
+        // An older version misses the newer indexes by design: the version problem says it.
+        if (v == CodeVersion())
+            for (const QString &index : e.Indexes)
+                if (present.value(index.toLower()) != QLatin1String("index"))
+                    problems << QStringLiteral("Немає індексу %1").arg(index);
+        CheckUniqueKeys(db, present, problems);
     } catch (const EKelvaroError &ex) {
         problems << QStringLiteral("Перевірку не завершено: %1").arg(ex.Message());
     }

@@ -1,5 +1,5 @@
 #include "gridexport.h"
-#include "db/messagedialog.h"
+#include "ui/messagedialog.h"
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QFileDialog>

@@ -2,7 +2,10 @@
 #include "db/bulkstatement.h"
 #include "db/connector.h"
 #include "db/errors.h"
+#include "db/embeddedfile.h"
+#include "server/embeddeddatabase.h"
 #include "server/migrations.h"
+#include "server/referencedata.h"
 #include "server/schema.h"
 #include "server/tablefunctions.h"
 #include <QFile>
@@ -159,8 +162,128 @@ private slots:
             QVERIFY(e.Message().contains(QStringLiteral("Оновіть програму")));
         }
         QVERIFY(TSchema::Check(db).join(QLatin1Char('\n')).contains(QStringLiteral("новіша")));
+        const QString path = db.databaseName();
         db = QSqlDatabase();
         TConnector::CloseNamed(QStringLiteral("newer"));
+
+        // Every open refuses it (the client's connection, recalc, sql), before reading or writing.
+        TConnectionInfo info;
+        info.FServer = path;
+        try {
+            TConnector::OpenNamed(info, QStringLiteral("newer2"));
+            QFAIL("an open accepted a newer database");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("Оновіть програму")), qPrintable(e.Message()));
+        }
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("newer2")));
+        // Only a read-only check may look, and reports it.
+        info.FReadOnly = true;
+        info.FAllowNewerSchema = true;
+        QSqlDatabase ro = TConnector::OpenNamed(info, QStringLiteral("newer3"));
+        QVERIFY(TSchema::Check(ro).join(QLatin1Char('\n')).contains(QStringLiteral("новіша")));
+        ro = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("newer3"));
+    }
+
+    // The open's guard and the migrations speak of the same newest version.
+    void knownVersionIsTheLastMigration() { QCOMPARE(TEmbeddedFile::KnownSchemaVersion, TSchema::CodeVersion()); }
+
+    // A database made before the unique keys: its doubles are merged by the upgrade (which row stays
+    // is deterministic), and afterwards the key refuses a second row.
+    void uniqueKeysMergeDoubles_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("columns");   // key columns, then the value column
+        QTest::addColumn<QString>("key");       // key values as SQL literals
+        QTest::addColumn<QString>("keyColumn"); // the column that tells rows apart
+        QTest::addColumn<QString>("kept");      // value of the row that stays
+
+        // Computed and entered values: the row written last stays.
+        QTest::newRow("person rating") << "REJTING_NPP" << "Id_Person, Teach_years, R" << "7, '2023-2024'" << "R" << "3";
+        QTest::newRow("department rating") << "REJTING_KAF" << "Id_Person, Teach_years, R_kaf" << "7, '2023-2024'" << "R_kaf" << "3";
+        QTest::newRow("head rating") << "REJTING_ZAVKAF" << "Id_Person, Teach_years, R_zavkaf" << "7, '2023-2024'" << "R_zavkaf" << "3";
+        QTest::newRow("rate total") << "STAVKA_KAF" << "DOSU_1_ID_SP, Teach_years, Stavka_kaf" << "12, '2023-2024'" << "Stavka_kaf" << "3";
+        QTest::newRow("site points") << "SupportSite" << "PersonId, TeachYears, InstSitePoint" << "7, '2023-2024'" << "InstSitePoint" << "3";
+        // Proposals: a person votes once per kind, so the first vote stays.
+        QTest::newRow("proposal NAVMET") << "OPNAVMET" << "Person_ID, Id_NAVMET_1, Variant_1" << "7, 4" << "Variant_1" << "1";
+        QTest::newRow("proposal NAUINOV") << "OPNAUINOV" << "Person_ID, Id_NAUINOV_1, Variant_1" << "7, 4" << "Variant_1" << "1";
+        QTest::newRow("proposal ORGVYX") << "OPORGVYX" << "Person_ID, Id_ORGVYX_1, Variant_1" << "7, 4" << "Variant_1" << "1";
+    }
+    void uniqueKeysMergeDoubles()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, columns);
+        QFETCH(QString, key);
+        QFETCH(QString, keyColumn);
+        QFETCH(QString, kept);
+        QSqlDatabase db = OpenFresh(QStringLiteral("doubles"));
+        TMigrations::Apply(db, TMigrations::All().mid(0, 4));
+        QSqlQuery q(db);
+        for (int value : {1, 2, 3})
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, %4)").arg(table, columns, key).arg(value)),
+                     qPrintable(q.lastError().text()));
+        // Another key and a row with a NULL key part collide with nothing and stay.
+        const QString first = columns.section(QLatin1Char(','), 0, 0);
+        const QString otherKey = QStringLiteral("8") + key.mid(key.indexOf(QLatin1Char(',')));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, 9)").arg(table, columns, otherKey)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(table, first)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(table, first)));
+        QVERIFY(TSchema::Check(db).join(QLatin1Char('\n')).contains(QStringLiteral("У таблиці %1 повторюється ключ").arg(table)));
+
+        TSchema::Upgrade(db);
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 4);
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %1 <> 9").arg(keyColumn, table, first)).toString(),
+                 kept);
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, 5)").arg(table, columns, key)));
+        QVERIFY2(q.lastError().text().contains(QStringLiteral("UNIQUE")), qPrintable(q.lastError().text()));
+        QVERIFY(!TSchema::Check(db).join(QLatin1Char('\n')).contains(QStringLiteral("повторюється")));
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("doubles"));
+    }
+
+    // Logins are never deleted: the leading row keeps the login, the others get a visible new one.
+    void duplicateLoginsAreRenamed()
+    {
+        QSqlDatabase db = OpenFresh(QStringLiteral("logins"));
+        TMigrations::Apply(db, TMigrations::All().mid(0, 4));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO AUTORIZACIA (Id_aut, Login, Person_ID, Actuality) VALUES "
+                                      "(1, 'ivan', 1, 1), (2, 'ivan', 2, 0), (3, 'ivan', 3, 0), (4, 'Ivan', 4, 0)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tbl_user (ID, Login, Actuality) VALUES (1, 'admin', 0), (2, 'admin', 0)")));
+        TSchema::Upgrade(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT group_concat(Login, ' ') FROM (SELECT Login FROM AUTORIZACIA ORDER BY Id_aut)")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ivan~1 ivan ivan~3 Ivan"));
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT group_concat(Login, ' ') FROM (SELECT Login FROM tbl_user ORDER BY ID)")).toString(),
+                 QStringLiteral("admin admin~2"));
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO AUTORIZACIA (Login) VALUES ('ivan')")));
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO tbl_user (Login) VALUES ('admin')")));
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("logins"));
+    }
+
+    // The file of a new database is the owner's alone; a missing folder is refused, not created.
+    void newFileIsOwnerOnlyAndFolderMustExist()
+    {
+        TConnectionInfo info;
+        info.FServer = FDir.filePath(QStringLiteral("private.sqlite"));
+        QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("private"));
+        TSchema::Upgrade(db);
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("private"));
+        QCOMPARE(QFile::permissions(info.FServer) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        info.FServer = FDir.filePath(QStringLiteral("no-such-folder/typo.sqlite"));
+        try {
+            TConnector::OpenNamed(info, QStringLiteral("typo"));
+            QFAIL("a missing folder was accepted");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("Папки для файлу бази даних не існує")), qPrintable(e.Message()));
+        }
+        QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("no-such-folder"))));
     }
 
     void failingMigrationLeavesPreviousVersion()
@@ -314,12 +437,52 @@ private slots:
             TConnectionInfo info;
             info.FServer = path;
             QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("admin"));
-            TSchema::Upgrade(db);
+            TEmbeddedDatabase::Prepare(db);
             db = QSqlDatabase();
             TConnector::CloseNamed(QStringLiteral("admin"));
         }
         QString err;
         QCOMPARE(run({QStringLiteral("--db"), path}, &err), 0);
+        // Full schema but no reference data (an init killed between the two): a problem, which
+        // init repairs.
+        const QString bare = FDir.filePath(QStringLiteral("bare.sqlite"));
+        {
+            TConnectionInfo info;
+            info.FServer = bare;
+            QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("admin"));
+            TSchema::Upgrade(db);
+            db = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("admin"));
+        }
+        QCOMPARE(run({QStringLiteral("--db"), bare}, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("Таблиця NAVMET_1 не містить довідкових даних")), qPrintable(err));
+        {
+            TConnectionInfo info;
+            info.FServer = bare;
+            QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("admin"));
+            TEmbeddedDatabase::Prepare(db);
+            QCOMPARE(TReferenceData::Check(db), QStringList());
+            db = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("admin"));
+        }
+        QCOMPARE(run({QStringLiteral("--db"), bare}, &err), 0);
+        // A database from before the unique keys, with doubled ratings.
+        const QString old = FDir.filePath(QStringLiteral("old.sqlite"));
+        {
+            TConnectionInfo info;
+            info.FServer = old;
+            QSqlDatabase db = TConnector::OpenNamed(info, QStringLiteral("admin"));
+            TMigrations::Apply(db, TMigrations::All().mid(0, 4));
+            TReferenceData::Load(db);
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R) VALUES "
+                                                      "(5, '2023-2024', 1), (5, '2023-2024', 2), (5, '2023-2024', 3)")));
+            db = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("admin"));
+        }
+        QCOMPARE(run({QStringLiteral("--db"), old}, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("У таблиці REJTING_NPP повторюється ключ (Id_Person, Teach_years): 1 значень, "
+                                             "зайвих рядків 2")),
+                 qPrintable(err));
         {
             TConnectionInfo info;
             info.FServer = path;

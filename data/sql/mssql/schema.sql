@@ -52,7 +52,7 @@ CREATE TABLE dbo.AUTORIZACIA (
 );
 GO
 
-CREATE INDEX IX_AUTORIZACIA_Login ON dbo.AUTORIZACIA (Login);
+CREATE UNIQUE INDEX UX_AUTORIZACIA_Login ON dbo.AUTORIZACIA (Login) WHERE Login IS NOT NULL;
 GO
 
 CREATE INDEX IX_AUTORIZACIA_Person ON dbo.AUTORIZACIA (Person_ID);
@@ -67,7 +67,7 @@ CREATE TABLE dbo.tbl_user (
 );
 GO
 
-CREATE INDEX IX_tbl_user_Login ON dbo.tbl_user (Login);
+CREATE UNIQUE INDEX UX_tbl_user_Login ON dbo.tbl_user (Login) WHERE Login IS NOT NULL;
 GO
 
 CREATE TABLE dbo.POSADA (
@@ -459,7 +459,7 @@ CREATE TABLE dbo.REJTING_NPP (
 );
 GO
 
-CREATE INDEX IX_REJTING_NPP_PersonYear ON dbo.REJTING_NPP (Id_Person, Teach_years);
+CREATE UNIQUE INDEX UX_REJTING_NPP_PersonYear ON dbo.REJTING_NPP (Id_Person, Teach_years) WHERE Id_Person IS NOT NULL AND Teach_years IS NOT NULL;
 GO
 
 CREATE INDEX IX_REJTING_NPP_Year ON dbo.REJTING_NPP (Teach_years);
@@ -473,7 +473,7 @@ CREATE TABLE dbo.REJTING_KAF (
 );
 GO
 
-CREATE INDEX IX_REJTING_KAF_PersonYear ON dbo.REJTING_KAF (Id_Person, Teach_years);
+CREATE UNIQUE INDEX UX_REJTING_KAF_PersonYear ON dbo.REJTING_KAF (Id_Person, Teach_years) WHERE Id_Person IS NOT NULL AND Teach_years IS NOT NULL;
 GO
 
 CREATE TABLE dbo.REJTING_ZAVKAF (
@@ -484,7 +484,7 @@ CREATE TABLE dbo.REJTING_ZAVKAF (
 );
 GO
 
-CREATE INDEX IX_REJTING_ZAVKAF_PersonYear ON dbo.REJTING_ZAVKAF (Id_Person, Teach_years);
+CREATE UNIQUE INDEX UX_REJTING_ZAVKAF_PersonYear ON dbo.REJTING_ZAVKAF (Id_Person, Teach_years) WHERE Id_Person IS NOT NULL AND Teach_years IS NOT NULL;
 GO
 
 CREATE TABLE dbo.STAVKA_KAF (
@@ -495,7 +495,7 @@ CREATE TABLE dbo.STAVKA_KAF (
 );
 GO
 
-CREATE INDEX IX_STAVKA_KAF_SubdivisionYear ON dbo.STAVKA_KAF (DOSU_1_ID_SP, Teach_years);
+CREATE UNIQUE INDEX UX_STAVKA_KAF_SubdivisionYear ON dbo.STAVKA_KAF (DOSU_1_ID_SP, Teach_years) WHERE DOSU_1_ID_SP IS NOT NULL AND Teach_years IS NOT NULL;
 GO
 
 CREATE TABLE dbo.OPNAVMET (
@@ -508,7 +508,7 @@ CREATE TABLE dbo.OPNAVMET (
 );
 GO
 
-CREATE INDEX IX_OPNAVMET_PersonKind ON dbo.OPNAVMET (Person_ID, Id_NAVMET_1);
+CREATE UNIQUE INDEX UX_OPNAVMET_PersonKind ON dbo.OPNAVMET (Person_ID, Id_NAVMET_1) WHERE Person_ID IS NOT NULL AND Id_NAVMET_1 IS NOT NULL;
 GO
 
 CREATE INDEX IX_OPNAVMET_Kind ON dbo.OPNAVMET (Id_NAVMET_1);
@@ -524,7 +524,7 @@ CREATE TABLE dbo.OPNAUINOV (
 );
 GO
 
-CREATE INDEX IX_OPNAUINOV_PersonKind ON dbo.OPNAUINOV (Person_ID, Id_NAUINOV_1);
+CREATE UNIQUE INDEX UX_OPNAUINOV_PersonKind ON dbo.OPNAUINOV (Person_ID, Id_NAUINOV_1) WHERE Person_ID IS NOT NULL AND Id_NAUINOV_1 IS NOT NULL;
 GO
 
 CREATE INDEX IX_OPNAUINOV_Kind ON dbo.OPNAUINOV (Id_NAUINOV_1);
@@ -540,7 +540,7 @@ CREATE TABLE dbo.OPORGVYX (
 );
 GO
 
-CREATE INDEX IX_OPORGVYX_PersonKind ON dbo.OPORGVYX (Person_ID, Id_ORGVYX_1);
+CREATE UNIQUE INDEX UX_OPORGVYX_PersonKind ON dbo.OPORGVYX (Person_ID, Id_ORGVYX_1) WHERE Person_ID IS NOT NULL AND Id_ORGVYX_1 IS NOT NULL;
 GO
 
 CREATE INDEX IX_OPORGVYX_Kind ON dbo.OPORGVYX (Id_ORGVYX_1);
@@ -692,7 +692,7 @@ CREATE TABLE dbo.SupportSite (
 );
 GO
 
-CREATE INDEX IX_SupportSite_PersonYear ON dbo.SupportSite (PersonId, TeachYears);
+CREATE UNIQUE INDEX UX_SupportSite_PersonYear ON dbo.SupportSite (PersonId, TeachYears) WHERE PersonId IS NOT NULL AND TeachYears IS NOT NULL;
 GO
 
 CREATE TABLE dbo._RT_ProfessionalTraining (
@@ -976,4 +976,5 @@ INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікальні ключі');
 GO

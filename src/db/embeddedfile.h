@@ -1,0 +1,22 @@
+#pragma once
+// The rules every open of an embedded database file follows (TConnector::OpenNamed): the folder
+// must exist, a new file is created owner-only, and a database of a newer schema than this
+// program knows is refused before anything reads or writes it.
+#include <QSqlDatabase>
+#include <QString>
+
+class TEmbeddedFile {
+public:
+    // The newest schema version this program knows: the last migration of src/server (a test holds
+    // the two together).
+    static constexpr int KnownSchemaVersion = 5;
+
+    // Before the open: throws EDatabaseError for a missing folder (a typo must not create folders;
+    // only the program's own default folder is made, owner-only); a missing file is created
+    // owner-only unless readOnly.
+    static void PrepareFile(const QString &absolutePath, bool readOnly);
+    // After the open: the version recorded in SchemaVersion, 0 without that table.
+    static int SchemaVersion(QSqlDatabase &db);
+    // Throws EDatabaseError when the database is newer than KnownSchemaVersion.
+    static void RefuseNewerSchema(QSqlDatabase &db);
+};
