@@ -622,6 +622,18 @@ CREATE INDEX IX_ORGVYX_YearPerson ON ORGVYX (Teach_years, Person_ID, Result);
 CREATE INDEX IX_NAUINOV_YearPerson ON NAUINOV (Teach_years, Person_ID, Result);
 )SQL";
 
+// Failed logins and password resets per key (TLoginThrottle): the wait they impose lives here, so a
+// restarted client or another workstation cannot clear it.
+const char Migration6[] = R"SQL(
+CREATE TABLE LoginFailures (
+  Scope INTEGER NOT NULL,
+  Login TEXT COLLATE BINARY NOT NULL,
+  Failures INTEGER NOT NULL DEFAULT 0,
+  LastFailure TEXT,
+  PRIMARY KEY (Scope, Login)
+);
+)SQL";
+
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
 // temporary table of the three names for every statement that writes the row, once per column:
 // several times the cost of the write itself. The two-name complement is compared in place and
@@ -683,6 +695,7 @@ const QList<TMigration> &TMigrations::All()
         {2, QStringLiteral("Представлення"), QString::fromUtf8(Migration2)},
         {3, QStringLiteral("Індекси річних сум"), QString::fromUtf8(Migration3)},
         {4, QStringLiteral("Швидші перевірки числових полів"), QString(), RewriteRealChecks},
+        {6, QStringLiteral("Невдалі спроби входу"), QString::fromUtf8(Migration6)},
     };
     return list;
 }

@@ -977,3 +977,13 @@ INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Предста
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
 GO
+
+-- Failed logins and password resets per key (the client's login throttle).
+CREATE TABLE dbo.LoginFailures (
+  Scope int NOT NULL,
+  Login nvarchar(255) COLLATE Cyrillic_General_CS_AS NOT NULL,
+  Failures int NOT NULL DEFAULT 0,
+  LastFailure datetime NULL,
+  CONSTRAINT PK_LoginFailures PRIMARY KEY (Scope, Login)
+);
+GO
