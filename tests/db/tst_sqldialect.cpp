@@ -326,7 +326,7 @@ private slots:
         QTest::newRow("ISNULL") << "ISNULL(" << ", Surname + 'x')" << 200 << "coalesce(";
         QTest::newRow("ISNULL of text") << "ISNULL('a' + " << ", '')" << 200 << "'a' ||";
         QTest::newRow("DATEDIFF day") << "DATEDIFF(day, Birth_date, " << ")" << 200 << "julianday(";
-        QTest::newRow("CONVERT") << "CONVERT(varchar(10), " << ")" << 200 << "CAST(";
+        QTest::newRow("CONVERT") << "CONVERT(varchar(10), " << ")" << 200 << "substr(";
         QTest::newRow("CASE") << "CASE WHEN 1 = 1 THEN 'a' + " << " ELSE '' END" << 120 << "'a' ||";
     }
     void nestedRewriteIsFast()
