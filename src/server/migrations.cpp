@@ -675,6 +675,18 @@ DROP INDEX IX_OPORGVYX_PersonKind;
 CREATE UNIQUE INDEX UX_OPORGVYX_PersonKind ON OPORGVYX (Person_ID, Id_ORGVYX_1);
 )SQL";
 
+// Failed logins and password resets per key (TLoginThrottle): the wait they impose lives here, so a
+// restarted client or another workstation cannot clear it.
+const char Migration6[] = R"SQL(
+CREATE TABLE LoginFailures (
+  Scope INTEGER NOT NULL,
+  Login TEXT COLLATE BINARY NOT NULL,
+  Failures INTEGER NOT NULL DEFAULT 0,
+  LastFailure TEXT,
+  PRIMARY KEY (Scope, Login)
+);
+)SQL";
+
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
 // temporary table of the three names for every statement that writes the row, once per column:
 // several times the cost of the write itself. The two-name complement is compared in place and
@@ -737,6 +749,7 @@ const QList<TMigration> &TMigrations::All()
         {3, QStringLiteral("Індекси річних сум"), QString::fromUtf8(Migration3)},
         {4, QStringLiteral("Швидші перевірки числових полів"), QString(), RewriteRealChecks},
         {5, QStringLiteral("Унікальні ключі"), QString::fromUtf8(Migration5)},
+        {6, QStringLiteral("Невдалі спроби входу"), QString::fromUtf8(Migration6)},
     };
     return list;
 }

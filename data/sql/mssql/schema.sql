@@ -976,5 +976,16 @@ INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
+-- Failed logins and password resets per key (the client's login throttle).
+CREATE TABLE dbo.LoginFailures (
+  Scope int NOT NULL,
+  Login nvarchar(255) COLLATE Cyrillic_General_CS_AS NOT NULL,
+  Failures int NOT NULL DEFAULT 0,
+  LastFailure datetime NULL,
+  CONSTRAINT PK_LoginFailures PRIMARY KEY (Scope, Login)
+);
+GO
+
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікальні ключі');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (6, N'Невдалі спроби входу');
 GO
