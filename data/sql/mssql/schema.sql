@@ -972,10 +972,6 @@ BEGIN
 END;
 GO
 
-INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
-INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
-INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
-INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
 -- Failed logins and password resets per key (the client's login throttle).
 CREATE TABLE dbo.LoginFailures (
   Scope int NOT NULL,
@@ -986,6 +982,10 @@ CREATE TABLE dbo.LoginFailures (
 );
 GO
 
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікальні ключі');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (6, N'Невдалі спроби входу');
 GO
