@@ -7,6 +7,7 @@
 #include "access/person.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
+#include "dictionaries/dictionaryelements.h"
 #include "kinds_helper.h"
 #include "ui/controls.h"
 #include <QComboBox>
@@ -504,7 +505,10 @@ private slots:
         auto *combo = f->findChild<QComboBox *>(QStringLiteral("mc_cbSpecName"));
         QVERIFY(combo->count() > 0);
         QCOMPARE(f->findChild<QLabel *>(QStringLiteral("mc_lblSpecName"))->text().remove(QLatin1Char('*')).trimmed(), label);
-        Drive(f.get(), {QStringLiteral("combo:mc_cbSpecName=0")});
+        // The first row of a list may be the dictionaries' placeholder, which is no specialty.
+        const int first = combo->itemText(0) == UndefinedName() ? 1 : 0;
+        QVERIFY(combo->count() > first);
+        Drive(f.get(), {QStringLiteral("combo:mc_cbSpecName=%1").arg(first)});
         const QString name = combo->currentText();
         const QString code = Text(f.get(), QStringLiteral("fc_edtCod"));
         QVERIFY(!code.isEmpty());
