@@ -308,6 +308,7 @@ private slots:
         Person(db, 2, 5.0, Y);
         Post(db, 1, HeadDepartment, 10);
         Post(db, 2, 1, 10);
+        AllowDuplicateRatingRows(db);
         ExecOn(db, duplicate, {Y, Y});
         TSilentRatingSink sink;
         try {
