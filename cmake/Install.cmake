@@ -54,9 +54,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # Libraries from the binaries; Qt's plugins are loaded at run time, so shlibdeps cannot see them:
-# the database drivers and the platform plugins (offscreen and xcb ship in libqt6gui6).
+# the database drivers. The platform plugins (xcb, offscreen) ship in
+# libqt6gui6 on Debian 12, which shlibdeps already names with its version.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql, libqt6gui6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql")
 # The SQL Server driver and the fonts the reports are laid out with.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc, fonts-dejavu-core")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-.*/")

@@ -91,7 +91,8 @@ private slots:
         QVERIFY2(db.startsWith(FHome.path() + QStringLiteral("/data/")), qPrintable(db));
         QVERIFY(QDir().mkpath(QFileInfo(db).path()));
         if (FAsNobody)
-            QCOMPARE(::chown(QFile::encodeName(FHome.path() + QStringLiteral("/data")).constData(), NobodyId, NobodyId), 0);
+            for (QDir d(QFileInfo(db).path()); d.absolutePath() != FHome.path(); d.cdUp())
+                QCOMPARE(::chown(QFile::encodeName(d.absolutePath()).constData(), NobodyId, NobodyId), 0);
         QVERIFY(!Admin({QStringLiteral("init"), QStringLiteral("--db"), db}).isEmpty());
         QVERIFY(!Admin({QStringLiteral("demo"), QStringLiteral("--db"), db, QStringLiteral("--staff"), QStringLiteral("20"),
                         QStringLiteral("--years"), QStringLiteral("1"), QStringLiteral("--logins"),
