@@ -467,6 +467,8 @@ private slots:
             QCOMPARE(f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent"))->value(), 100);
         }
         QVERIFY2(dialogs.Messages.size() == 1, qPrintable(dialogs.Texts().join(QLatin1Char('|')))); // the save's notice only
+        // A second row of the year can only be met in a database made before the unique keys.
+        Exec(QStringLiteral("DROP INDEX UX_SupportSite_PersonYear"));
         ins.ExecSQL();
         {
             std::unique_ptr<TfrmCategoryBase> f(OpenKind(73, 4, 3));

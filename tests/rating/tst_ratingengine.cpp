@@ -275,7 +275,8 @@ private slots:
         ExecOn(db, QStringLiteral("INSERT INTO PERSON (Person_ID, Surname) VALUES (1, 'Г')"));
         Post(db, 1, HeadDepartment, 10);
         Post(db, 2, 1, 10);
-        // Two stale rows of the pair: both are updated.
+        // Two stale rows of the pair (a database made before the unique keys): both are updated.
+        AllowDuplicateRatingRows(db);
         ExecOn(db, QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R, Kpk_nm) VALUES (2, ?, 1, 0.5), "
                                   "(2, ?, 2, 0.5)"), {Y, Y});
         TSilentRatingSink sink;
