@@ -340,7 +340,9 @@ private slots:
     // Last: closes the connection.
     void errorsAreReportedOrRaised()
     {
+        // A closed connection is reopened by the reconnection test; a file that is gone stays lost.
         Connector().Close();
+        Connector().ConnectionInfo().FServer = Connector().ConnectionInfo().FServer + QStringLiteral(".gone");
         TMessageRecorder rec;
 
         TDBRate rates;
