@@ -338,7 +338,9 @@ private slots:
 
     void errorsAreReportedOrRaised()
     {
+        // A closed connection is reopened by the reconnection test; a file that is gone stays lost.
         Connector().Close();
+        Connector().ConnectionInfo().FServer = Connector().ConnectionInfo().FServer + QStringLiteral(".gone");
         TMessageRecorder rec;
 
         TDBRate rates;
