@@ -378,7 +378,9 @@ private slots:
         const TRatingRow member = GetRating(3, Y);
         QCOMPARE(double(member.Sum), 30.0);
         QCOMPARE(double(member.Caf), 0.0); // not a head: no rows keyed by the member
-        // A failure inside the procedure leaves nothing half-written.
+        // A failure inside the procedure leaves nothing half-written (a duplicate rate total of a
+        // database made before the unique keys).
+        AllowDuplicateRatingRows(db);
         ExecOn(db, QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (10,?,9)"), {Y});
         ExecOn(db, QStringLiteral("UPDATE NAVMET SET Result = 50 WHERE Person_ID = 2"));
         QVERIFY_THROWS_EXCEPTION(EKelvaroError, CalcRating(2, Y));
