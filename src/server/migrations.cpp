@@ -1,5 +1,6 @@
 #include "migrations.h"
 #include "db/bulkstatement.h"
+#include "db/embeddedfile.h"
 #include "db/errors.h"
 #include <QScopeGuard>
 #include <QDateTime>
@@ -756,14 +757,8 @@ const QList<TMigration> &TMigrations::All()
 
 int TMigrations::Version(QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SchemaVersion'")))
-        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
-    if (!q.next())
-        return 0;
-    if (!q.exec(QStringLiteral("SELECT ifnull(MAX(Version), 0) FROM SchemaVersion")) || !q.next())
-        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
-    return q.value(0).toInt();
+    // Every open reads the version the same way (the newer-schema refusal does it first).
+    return TEmbeddedFile::SchemaVersion(db);
 }
 
 QStringList TMigrations::SplitScript(const QString &script)
