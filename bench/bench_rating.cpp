@@ -4,6 +4,8 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include "db/transaction.h"
+#include <optional>
 #include "rating/rating_helper.h"
 #include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
@@ -51,11 +53,12 @@ TTiming Run(TRunMethod method, bool oneTransaction, const QString &path, const Q
     QElapsedTimer t;
     t.start();
     const double cpu = CpuSeconds();
+    std::optional<TTransaction> tx;
     if (oneTransaction)
-        db.transaction();
+        tx.emplace(db);
     RunRating(method, persons, [&](int, int) { return year; }, sink, db);
-    if (oneTransaction)
-        db.commit();
+    if (tx)
+        tx->Commit();
     TTiming r;
     r.Seconds = t.nsecsElapsed() / 1e9;
     r.Cpu = CpuSeconds() - cpu;

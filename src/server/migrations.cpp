@@ -2,12 +2,14 @@
 #include "db/bulkstatement.h"
 #include "db/embeddedfile.h"
 #include "db/errors.h"
+#include "db/transaction.h"
 #include <QScopeGuard>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 #include <sqlite3.h>
 
 // Conventions of the scripts below:
@@ -813,12 +815,12 @@ void TMigrations::Apply(QSqlDatabase &db, const QList<TMigration> &migrations)
     for (const TMigration &m : migrations) {
         if (m.Version <= found)
             continue;
-        // BEGIN IMMEDIATE takes the write lock first, so two workstations opening a fresh file at
-        // once cannot both apply the same migration; the version is read again under the lock.
+        // The immediate lock comes first, so two workstations opening a fresh file at once cannot
+        // both apply the same migration; the version is read again under the lock.
+        std::optional<TTransaction> tx;
         try {
-            Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+            tx.emplace(db, TTransaction::TLock::Immediate);
         } catch (const EDatabaseError &e) {
-            // Nothing of ours to roll back (e.g. the caller already holds a transaction).
             throw EDatabaseError(QStringLiteral("Не вдалося розпочати оновлення бази даних до версії %1: %2")
                                      .arg(m.Version)
                                      .arg(e.Message()),
@@ -826,7 +828,7 @@ void TMigrations::Apply(QSqlDatabase &db, const QList<TMigration> &migrations)
         }
         try {
             if (Version(db) >= m.Version) {
-                Exec(db, QStringLiteral("COMMIT"));
+                tx->Commit();
                 continue;
             }
             Exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion ("
@@ -842,9 +844,9 @@ void TMigrations::Apply(QSqlDatabase &db, const QList<TMigration> &migrations)
             q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             if (!q.exec())
                 throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
-            Exec(db, QStringLiteral("COMMIT"));
+            tx->Commit();
         } catch (const EDatabaseError &e) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            tx->Rollback();
             throw EDatabaseError(QStringLiteral("Не вдалося оновити базу даних до версії %1 (%2): %3")
                                      .arg(m.Version)
                                      .arg(m.Description, e.Message()),

@@ -1,4 +1,5 @@
 #include "rating_helper.h"
+#include "db/transaction.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "server/schema.h"
@@ -71,9 +72,8 @@ void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec)
     auto chance = [&](double p) { return rnd.generateDouble() < p; };
     auto half = [&](int maxHalves) { return 0.5 * rnd.bounded(maxHalves + 1); };
 
-    if (!db.transaction())
-        throw EDatabaseError(db.lastError().text());
-    try {
+    TTransaction tx(db);
+    {
         ExecOn(db, QStringLiteral("INSERT OR IGNORE INTO DPPU_2 (Id_DPPU_2, PTPPU) VALUES (1, 'викладач'), "
                                   "(5, 'завідувач кафедри'), (6, 'в.о. завідувача кафедри')"));
         const int firstDept = 100;
@@ -165,11 +165,7 @@ void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec)
                 zk.Exec({d + 1, y, half(50)});
             }
         }
-        if (!db.commit())
-            throw EDatabaseError(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
+        tx.Commit();
     }
 }
 
