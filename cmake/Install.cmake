@@ -22,12 +22,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/${KELVARO_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The report templates beside the program in the build tree, as the help is (src/app copies that).
+# src/reports defines the copy with dependency tracking; this one serves a tree without it.
+if(NOT TARGET kelvaro_report_templates)
 add_custom_target(kelvaro_report_templates
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data/Reports-FR -DDST=${CMAKE_BINARY_DIR}/bin/Reports-FR
           -P ${CMAKE_SOURCE_DIR}/cmake/CopyIfPresent.cmake
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data/Template -DDST=${CMAKE_BINARY_DIR}/bin/Template
           -P ${CMAKE_SOURCE_DIR}/cmake/CopyIfPresent.cmake
   VERBATIM)
+endif()
 add_dependencies(kelvaro kelvaro_report_templates)
 
 if(KELVARO_BUILD_TESTS)
