@@ -3,6 +3,7 @@
 #include "access/modalrunner.h"
 #include "access/person.h"
 #include "frmratinglist.h"
+#include "frmratingsheet.h"
 #include <memory>
 
 namespace {
@@ -24,6 +25,16 @@ const TRoleSet kHeadListRoles = rlRespFaculty | rlRespInstitute | rlDean | rlRec
 const bool registered = [] {
     TActionHandlers::Register(QStringLiteral("Action12"), [](QWidget *w) { Open<TFormRejtingList>(w, kStaffListRoles); });
     TActionHandlers::Register(QStringLiteral("Action21"), [](QWidget *w) { Open<TFormR_ZK>(w, kHeadListRoles); });
+    TActionHandlers::Register(QStringLiteral("Action19"),
+                              [](QWidget *w) { Open<TFormRejting_View_Person>(w, rlHeadDepartment | rlUser); });
+    TActionHandlers::Register(QStringLiteral("Action20"), [](QWidget *w) {
+        Open<TFormRejting_View_Cafedra>(w, rlRespDepartment | rlRespFaculty | rlRespInstitute | rlHeadDepartment | rlDean | rlRector);
+    });
+    TActionHandlers::Register(QStringLiteral("Action1"), [](QWidget *w) {
+        Open<TFormRejting_View_Facultet>(w, rlRespFaculty | rlRespInstitute | rlDean | rlRector);
+    });
+    TActionHandlers::Register(QStringLiteral("Action11"),
+                              [](QWidget *w) { Open<TFormViewRejting>(w, rlRector | rlAdmin | rlAdminNMV); });
     return true;
 }();
 
