@@ -213,7 +213,7 @@ private slots:
             QCOMPARE(tabs->isTabVisible(i), scopes.at(i));
         QCOMPARE(form.Panel(TListPage::lpAge, TListScope::lsFaculty)->edtId->text(), facultyId);
         QCOMPARE(form.Panel(TListPage::lpPost, TListScope::lsDepartment)->edtId->text(), departmentId);
-        QCOMPARE(form.Panel(TListPage::lpGeneral, TListScope::lsDepartment)->btnChoose->isVisibleTo(&form), departmentButton);
+        QCOMPARE(form.Panel(TListPage::lpGeneral, TListScope::lsDepartment)->btnChoose->isHidden(), !departmentButton);
     }
 
     void headlessData()
