@@ -60,6 +60,18 @@ TReportDefinitionPtr TRatingListDefinition::ForParams(const TReportParams &param
     return ListDefinition(FKind, page, scope);
 }
 
+QList<TReportDefinitionPtr> TRatingListDefinition::Variants() const
+{
+    QList<TReportDefinitionPtr> list;
+    if (!FGeneric)
+        return list;
+    for (TListPage page : {TListPage::lpGeneral, TListPage::lpPost, TListPage::lpAge})
+        for (TListScope scope : {TListScope::lsUniversity, TListScope::lsFaculty, TListScope::lsDepartment})
+            if (FKind == TListKind::lkStaff || scope != TListScope::lsDepartment)
+                list << ListDefinition(FKind, page, scope);
+    return list;
+}
+
 TListRequest TRatingListDefinition::RequestOf(const TReportParams &params) const
 {
     TListRequest r;
@@ -92,8 +104,15 @@ TListRequest TRatingListDefinition::RequestOf(const TReportParams &params) const
 
 TReportData TRatingListDefinition::LoadData(const TReportParams &params) const
 {
-    if (FGeneric)
-        return ForParams(params)->LoadData(params);
+    if (FGeneric) {
+        // Without a page and scope: the window's first list, the whole university.
+        TReportParams p = params;
+        if (!p.contains(kPage))
+            p.insert(kPage, QStringLiteral("general"));
+        if (!p.contains(kScope))
+            p.insert(kScope, QStringLiteral("university"));
+        return ForParams(p)->LoadData(p);
+    }
     const TListRequest r = RequestOf(params);
     TQuery q;
     PrepareListQuery(q, r);

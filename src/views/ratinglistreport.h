@@ -14,6 +14,7 @@ public:
     QList<TReportParam> Params() const override;
     TReportData LoadData(const TReportParams &params) const override;
     TReportDefinitionPtr ForParams(const TReportParams &params) const override;
+    QList<TReportDefinitionPtr> Variants() const override;
 
     // The request the headless parameters describe; throws EKelvaroError for a bad value.
     TListRequest RequestOf(const TReportParams &params) const;

@@ -82,8 +82,10 @@ public:
     TReportData LoadData(const TReportParams &params) const override
     {
         bool ok = false;
-        const int person = params.value(QStringLiteral("person")).trimmed().toInt(&ok);
-        if (!ok)
+        const QString text = params.value(QStringLiteral("person")).trimmed();
+        // No person: the sheet's data sets, empty (what the template is checked against).
+        const int person = text.isEmpty() ? -1 : text.toInt(&ok);
+        if (!text.isEmpty() && !ok)
             throw EKelvaroError(QStringLiteral("Параметр person: очікується ідентифікатор працівника (число)"));
         return LoadRatingSheet(FWindow, person, params.value(YearKey).trimmed());
     }
