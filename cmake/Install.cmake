@@ -21,16 +21,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/${KELVARO_APP_ID}.metainfo.xml
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/${KELVARO_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The report templates beside the program in the build tree, as the help is (src/app copies that).
-# src/reports defines the copy with dependency tracking; this one serves a tree without it.
-if(NOT TARGET kelvaro_report_templates)
-add_custom_target(kelvaro_report_templates
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data/Reports-FR -DDST=${CMAKE_BINARY_DIR}/bin/Reports-FR
-          -P ${CMAKE_SOURCE_DIR}/cmake/CopyIfPresent.cmake
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data/Template -DDST=${CMAKE_BINARY_DIR}/bin/Template
-          -P ${CMAKE_SOURCE_DIR}/cmake/CopyIfPresent.cmake
-  VERBATIM)
-endif()
+# The report templates are copied beside the program by src/reports (kelvaro_report_templates).
 add_dependencies(kelvaro kelvaro_report_templates)
 
 if(KELVARO_BUILD_TESTS)
@@ -63,9 +54,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # Libraries from the binaries; Qt's plugins are loaded at run time, so shlibdeps cannot see them:
-# the database drivers and the platform plugins (offscreen and xcb ship in libqt6gui6).
+# the database drivers. The platform plugins (xcb, offscreen) ship in
+# libqt6gui6 on Debian 12, which shlibdeps already names with its version.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql, libqt6gui6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql")
 # The SQL Server driver and the fonts the reports are laid out with.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc, fonts-dejavu-core")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-.*/")

@@ -1,9 +1,9 @@
 #include "frmrecoverpass.h"
+#include "loginthrottle.h"
 #include "db/errors.h"
 #include "ui/messagedialog.h"
 #include "ui/busyscope.h"
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,22 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<qint64()> &Clock()
-{
-    static std::function<qint64()> clock;
-    return clock;
-}
-
-qint64 Now()
-{
-    if (Clock())
-        return Clock()();
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
-}
-
 QLabel *Caption(const QString &text, bool mandatory, QWidget *parent)
 {
     auto *l = new QLabel(mandatory ? text + QStringLiteral("<span style=\"color:red\">*</span>") : text, parent);
@@ -39,10 +23,6 @@ QLabel *Caption(const QString &text, bool mandatory, QWidget *parent)
 }
 } // namespace
 
-void TfrmRecoverPass::SetClock(std::function<qint64()> clock)
-{
-    Clock() = std::move(clock);
-}
 
 const TMandatoryFields &TfrmRecoverPass::MandatoryFields()
 {
@@ -146,31 +126,35 @@ void TfrmRecoverPass::SearchClick()
     if (!CheckMandatoryFields(this, MandatoryFields()))
         return;
     ForgetFound();
-    TAttemptThrottle &throttle = ResetThrottle();
-    const qint64 wait = throttle.WaitLeft(Now());
-    if (wait > 0) {
-        ShowMessageDialog(QStringLiteral("Забагато невдалих спроб. Повторіть пошук через %1 с.")
-                              .arg((wait + 999) / 1000),
-                          mtWarning, {QStringLiteral("OK")}, this);
-        return;
-    }
+    // The failures are counted per person named, in the database: closing the window or the
+    // program does not reset them.
+    const QString key = TLoginThrottle::ResetKey(edtLastName->text(), edtFirstName->text(), edtMiddleName->text(),
+                                                 dtBirthDate->date());
+    TLoginThrottle throttle;
     QVector<TResetCandidate> found;
     btnSearch->setEnabled(false);
     try {
-        TBusyScope busy(QStringLiteral("Пошук користувача"));
-        found = FReset.Find(edtLastName->text(), edtFirstName->text(), edtMiddleName->text(), dtBirthDate->date(),
-                            edtRestoreStr->text());
+        if (const int wait = throttle.WaitLeft(TThrottleScope::Reset, key); wait > 0) {
+            btnSearch->setEnabled(true);
+            ShowMessageDialog(LoginTexts::TooManyResets().arg(wait), mtWarning, {QStringLiteral("OK")}, this);
+            return;
+        }
+        {
+            TBusyScope busy(QStringLiteral("Пошук користувача"));
+            found = FReset.Find(edtLastName->text(), edtFirstName->text(), edtMiddleName->text(),
+                                dtBirthDate->date(), edtRestoreStr->text());
+        }
+        // A mismatch of any field gives the same neutral report.
+        if (found.isEmpty())
+            throttle.Failure(TThrottleScope::Reset, key);
+        else
+            throttle.Success(TThrottleScope::Reset, key);
     } catch (const EKelvaroError &e) {
         btnSearch->setEnabled(true);
         ShowMessageDialog(QStringLiteral("Помилка: ") + e.Message(), mtError, {QStringLiteral("OK")}, this);
         return;
     }
     btnSearch->setEnabled(true);
-    // A mismatch of any field gives the same neutral report.
-    if (found.isEmpty())
-        throttle.Failure(Now());
-    else
-        throttle.Success();
     FFound = found;
     grdLogins->setRowCount(found.size());
     for (int i = 0; i < found.size(); ++i) {

@@ -4,7 +4,6 @@
 #include "passwordreset.h"
 #include "ui/mandatory.h"
 #include <QDialog>
-#include <functional>
 
 class QDateEdit;
 class QGroupBox;
@@ -18,8 +17,6 @@ public:
     explicit TfrmRecoverPass(QWidget *parent = nullptr);
 
     static const TMandatoryFields &MandatoryFields();
-    // Monotonic milliseconds for the throttle; tests replace it.
-    static void SetClock(std::function<qint64()> clock);
 
     QLineEdit *edtLastName = nullptr;
     QLineEdit *edtFirstName = nullptr;

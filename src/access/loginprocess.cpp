@@ -1,9 +1,21 @@
 #include "loginprocess.h"
 #include "dbaccess.h"
 #include "login.h"
+#include "loginthrottle.h"
 #include "person.h"
 #include "db/serverinfo.h"
-#include "dictionaries/dictionaries.h"
+#include "db/passwordhash.h"
+
+namespace {
+TLoginResult Refused(TLoginOutcome outcome, const QString &message)
+{
+    CurrentPerson().Clear();
+    TLoginResult result;
+    result.Outcome = outcome;
+    result.Message = message;
+    return result;
+}
+} // namespace
 
 TLoginResult RunLogin(const QString &login, const QString &password)
 {
@@ -12,16 +24,18 @@ TLoginResult RunLogin(const QString &login, const QString &password)
     person.FLogin = login;
     TLoginResult result;
 
+    TLoginThrottle throttle;
+    if (const int wait = throttle.WaitLeft(TThrottleScope::Login, login); wait > 0)
+        return Refused(TLoginOutcome::loThrottled, LoginTexts::TooManyLogins().arg(wait));
+
     bool active = false;
     int permission = -1;
     int superUserID = -1;
     if (person.isSuperUserAccessOpen(login, password, active, permission, superUserID)) {
-        if (!active) {
-            person.Clear();
-            result.Outcome = TLoginOutcome::loBlocked;
-            result.Message = LoginTexts::Blocked();
-            return result;
-        }
+        // The password proved itself, whatever the account's state.
+        throttle.Success(TThrottleScope::Login, login);
+        if (!active)
+            return Refused(TLoginOutcome::loBlocked, LoginTexts::Blocked());
         // A super-user has no person: the identifier stays -1.
         person.AccessType = SuperUserRoles(permission);
         person.LoginAccessType = person.AccessType;
@@ -37,18 +51,24 @@ TLoginResult RunLogin(const QString &login, const QString &password)
         if (m.Active && activeCount++ == 0)
             personID = m.PersonID;
     }
-    if (rows.isEmpty() || activeCount != 1) {
-        person.Clear();
-        result.Outcome = rows.isEmpty() ? TLoginOutcome::loWrong
-                         : activeCount == 0 ? TLoginOutcome::loBlocked
-                                            : TLoginOutcome::loDuplicated;
-        result.Message = rows.isEmpty() ? LoginTexts::Wrong()
-                         : activeCount == 0 ? LoginTexts::Blocked()
-                                            : LoginTexts::Duplicated();
-        return result;
+    if (rows.isEmpty()) {
+        // Unknown login, or only cheap or clear-text hashes checked: spend a real account's time.
+        if (person.FStrongHashChecks == 0)
+            VerifyDummyPassword(password);
+        throttle.Failure(TThrottleScope::Login, login);
+        return Refused(TLoginOutcome::loWrong, LoginTexts::Wrong());
     }
+    throttle.Success(TThrottleScope::Login, login);
+    if (activeCount == 0)
+        return Refused(TLoginOutcome::loBlocked, LoginTexts::Blocked());
+    if (activeCount > 1)
+        return Refused(TLoginOutcome::loDuplicated, LoginTexts::Duplicated());
 
+    // Rights, department and the records a person enters all hang on the current post: without one
+    // the login would run as nobody (person -1).
     person.Load(personID);
+    if (person.FPersonID < 0)
+        return Refused(TLoginOutcome::loNoPost, LoginTexts::NoCurrentPost());
     person.FLogin = login;
 
     // A new login reads today's date again, so a passed cut-off is seen even in a long-running program.
@@ -56,7 +76,7 @@ TLoginResult RunLogin(const QString &login, const QString &password)
     const TCutOffChecks &cut = CutOffChecks();
     result.DataEntryExpired = cut.DataEntryExpired && cut.DataEntryExpired();
 
-    person.FPostSubTypeID = TDBPostSubType().GetPostSubTypeByPersonID(personID);
+    // FPostSubTypeID came with the current post in Load().
     person.FAccessID = TDBAccess().GetAccessByPersonID(personID);
     person.FAccessSubTypeExtID = TDBAccessExt().GetAccessExtByPersonID(personID);
     if (person.FAccessSubTypeExtID != -1 && person.FAccessSubTypeExtID != -2)

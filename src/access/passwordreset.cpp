@@ -15,10 +15,6 @@ const QString &sqlRehashPhrase = KELVARO_SQL("PasswordReset.RehashPhrase",
     "UPDATE AUTORIZACIA SET Restorat = :Restorat WHERE Id_aut = :ID");
 const QString &sqlSetPassword = KELVARO_SQL("PasswordReset.SetPassword",
     "UPDATE AUTORIZACIA SET Password = :Password WHERE Id_aut = :ID");
-
-constexpr qint64 kFirstDelayMs = 5000;
-constexpr qint64 kMaxDelayMs = 10 * 60 * 1000;
-constexpr int kFreeFailures = 3;
 } // namespace
 
 QVector<TResetCandidate> TPasswordReset::Find(const QString &lastName, const QString &firstName,
@@ -29,6 +25,7 @@ QVector<TResetCandidate> TPasswordReset::Find(const QString &lastName, const QSt
     const QString phrase = NormaliseSecretPhrase(secretPhrase);
     if (phrase.isEmpty())
         return result;
+    int strongChecks = 0;
     QVector<int> clearRows;
     FQuery.SetSQL(sqlFind);
     FQuery.Param(QStringLiteral("LastName"), lastName);
@@ -40,6 +37,8 @@ QVector<TResetCandidate> TPasswordReset::Find(const QString &lastName, const QSt
         const QString stored = FQuery.FieldByName(QStringLiteral("Restorat")).toString();
         bool ok = false;
         if (IsPasswordHash(stored)) {
+            if (IsInteractiveCostHash(stored))
+                ++strongChecks;
             ok = VerifyPassword(stored, phrase);
         } else if (!stored.isEmpty()) {
             ok = ConstantTimeEquals(NormaliseSecretPhrase(stored).toUtf8(), phrase.toUtf8());
@@ -56,6 +55,8 @@ QVector<TResetCandidate> TPasswordReset::Find(const QString &lastName, const QSt
         result.append(c);
     }
     FQuery.Close();
+    if (strongChecks == 0)
+        VerifyDummyPassword(phrase);
     // One hash serves every such row: hashing is deliberately slow.
     const QString hash = clearRows.isEmpty() ? QString() : HashPassword(phrase);
     for (int id : clearRows) {
@@ -76,26 +77,4 @@ void TPasswordReset::SetPassword(int loginID, const QString &newPassword)
     FQuery.Param(QStringLiteral("ID"), loginID);
     if (FQuery.ExecSQL() != 1)
         throw EDatabaseError(QStringLiteral("Пароль не змінено: обліковий запис не знайдено"));
-}
-
-qint64 TAttemptThrottle::DelayAfter(int failures)
-{
-    if (failures < kFreeFailures)
-        return 0;
-    qint64 delay = kFirstDelayMs;
-    for (int i = kFreeFailures; i < failures && delay < kMaxDelayMs; ++i)
-        delay *= 2;
-    return qMin(delay, kMaxDelayMs);
-}
-
-void TAttemptThrottle::Failure(qint64 now)
-{
-    ++FFailures;
-    FNextAllowed = now + DelayAfter(FFailures);
-}
-
-TAttemptThrottle &ResetThrottle()
-{
-    static TAttemptThrottle throttle;
-    return throttle;
 }

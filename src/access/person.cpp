@@ -5,11 +5,12 @@
 #include "db/statementcatalogue.h"
 
 namespace {
-// The first row of the current post; several current posts are ordered by key so the choice is stable.
+// The first row of the current post (its sub-type too, so every right read at login comes from the
+// current post); several current posts are ordered by key so the choice is stable.
 const QString &sqlLoad = KELVARO_SQL("Person.Load",
     " SELECT PERSON.Surname AS LastName, PERSON.Name AS FirstName,  PERSON.Patronymic AS MiddleName, "
     "DOSU_1.__SP AS Cafedra,  DOSU_1.ID_SP AS CafedraID,   isnull(DPPU_1.T_PPU,'')+' '+isNull(DPPU_2.PTPPU,'')+' '"
-    "+isnull(DPPU_3.__SDPU,'') as PostName   , POSADA.Posada_ID   , DPPU_1.Id_DPPU_1 FROM PERSON LEFT OUTER JOIN  "
+    "+isnull(DPPU_3.__SDPU,'') as PostName   , POSADA.Posada_ID   , DPPU_1.Id_DPPU_1, POSADA.Id_DPPU_2 AS PostSubTypeID FROM PERSON LEFT OUTER JOIN  "
     "DOSU_1 RIGHT OUTER JOIN  POSADA ON DOSU_1.ID_SP = POSADA.DOSU_1_ID_SP ON PERSON.Person_ID = POSADA.Person_ID "
     "LEFT OUTER JOIN  DPPU_2 ON POSADA.Id_DPPU_2 = DPPU_2.Id_DPPU_2 LEFT OUTER JOIN  DPPU_3 ON POSADA.Id_DPPU_3 = "
     "DPPU_3.Id_DPPU_3 LEFT OUTER JOIN  DPPU_1 ON POSADA.Id_DPPU_1 = DPPU_1.Id_DPPU_1 RIGHT OUTER JOIN  AUTORIZACIA "
@@ -45,13 +46,17 @@ bool IsActiveValue(const QVariant &v)
 
 // A stored password matches when it is a hash that verifies, or (a row written by an old client)
 // a clear text equal to the typed one. NULL or empty never matches.
-bool StoredPasswordMatches(const QString &stored, const QString &typed, bool &isClear)
+// strongChecks counts verifications that took a real account's time (see TPerson::FStrongHashChecks).
+bool StoredPasswordMatches(const QString &stored, const QString &typed, bool &isClear, int &strongChecks)
 {
     isClear = false;
     if (stored.isEmpty())
         return false;
-    if (IsPasswordHash(stored))
+    if (IsPasswordHash(stored)) {
+        if (IsInteractiveCostHash(stored))
+            ++strongChecks;
         return VerifyPassword(stored, typed);
+    }
     isClear = true;
     return ConstantTimeEquals(stored.toUtf8(), typed.toUtf8());
 }
@@ -113,6 +118,7 @@ void TPerson::Clear()
     FPostName.clear();
     AccessType = rlNone;
     LoginAccessType = rlNone;
+    FStrongHashChecks = 0;
 }
 
 void TPerson::Load(int aID)
@@ -136,6 +142,8 @@ void TPerson::Load(int aID)
     FPosadaId = FQuery.FieldByName(QStringLiteral("Posada_ID")).toInt();
     const QVariant pt = FQuery.FieldByName(QStringLiteral("Id_DPPU_1"));
     FPostTypeId = pt.isNull() ? -1 : pt.toInt();
+    const QVariant st = FQuery.FieldByName(QStringLiteral("PostSubTypeID"));
+    FPostSubTypeID = st.isNull() ? -1 : st.toInt();
     FQuery.Close();
 }
 
@@ -153,7 +161,8 @@ QVector<TLoginMatch> TPerson::FindLogins(const QString &ALogin, const QString &a
     FQuery.Open();
     for (; !FQuery.Eof(); FQuery.Next()) {
         bool isClear = false;
-        if (!StoredPasswordMatches(FQuery.FieldByName(QStringLiteral("Password")).toString(), aPass, isClear))
+        if (!StoredPasswordMatches(FQuery.FieldByName(QStringLiteral("Password")).toString(), aPass, isClear,
+                                   FStrongHashChecks))
             continue;
         TLoginMatch m;
         m.LoginID = FQuery.FieldByName(QStringLiteral("Id_aut")).toInt();
@@ -214,7 +223,8 @@ bool TPerson::isSuperUserAccessOpen(const QString &ALogin, const QString &aPass,
     FQuery.Open();
     for (; !FQuery.Eof(); FQuery.Next()) {
         bool isClear = false;
-        if (!StoredPasswordMatches(FQuery.FieldByName(QStringLiteral("Pass")).toString(), aPass, isClear))
+        if (!StoredPasswordMatches(FQuery.FieldByName(QStringLiteral("Pass")).toString(), aPass, isClear,
+                                   FStrongHashChecks))
             continue;
         if (isClear)
             rehashID = FQuery.FieldByName(QStringLiteral("ID")).toInt();

@@ -58,7 +58,12 @@ public:
     TRoleSet AccessType = rlNone;
     TRoleSet LoginAccessType = rlNone;
 
-    // Loads names, department and current post of the person (first row of the current post).
+    // Password checks made since Clear() against a hash at the interactive cost. A login that made
+    // none (unknown login, cheap or clear-text hash) verifies a dummy hash, so its time tells nothing.
+    int FStrongHashChecks = 0;
+
+    // Loads names, department and current post of the person (first row of the current post),
+    // FPostSubTypeID included. FPersonID stays -1 when the person has no current post.
     void Load(int aID);
     QString GetFullName() const;
 

@@ -1,8 +1,8 @@
 #include "registration.h"
 #include "person.h"
 #include "db/connector.h"
+#include "db/transaction.h"
 #include "dictionaries/dictionaries.h"
-#include <QSqlError>
 
 bool IsBirthDateAcceptable(const QDate &birthDate, const QDate &serverDate)
 {
@@ -12,9 +12,8 @@ bool IsBirthDateAcceptable(const QDate &birthDate, const QDate &serverDate)
 
 void SaveRegistration(TPerson &person, const TRegistrationData &data)
 {
-    QSqlDatabase db = Connector().Database();
-    if (!db.transaction())
-        throw EDatabaseError(db.lastError().text());
+    // The write lock before the login check, so that two registrations cannot both find the login free.
+    TTransaction scope(Connector().Database(), TTransaction::TLock::Immediate);
     try {
         // Another workstation may have taken the login since the first page was checked.
         if (person.isLoginExist(person.FLogin))
@@ -33,10 +32,9 @@ void SaveRegistration(TPerson &person, const TRegistrationData &data)
                            QVariant(), postRowID))
             throw ERegistrationAborted(QStringLiteral("Не вдалося зберегти посаду"));
 
-        if (!db.commit())
-            throw EDatabaseError(db.lastError().text());
+        scope.Commit();
     } catch (...) {
-        db.rollback();
+        scope.Rollback();
         person.FPersonID = -1;
         person.FLoginID = -1;
         throw;

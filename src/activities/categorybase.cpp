@@ -12,11 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBase(parent), FCategory(category)
@@ -43,14 +39,7 @@ TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBa
     FFooter = new QVBoxLayout;
     frameLayout->addLayout(FBody);
     frameLayout->addLayout(FFooter);
-    // Tall forms scroll inside the window instead of leaving the screen (FitToScreen).
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scrBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    scroll->setWidget(FFrame);
-    row->addWidget(scroll, 1);
+    row->addWidget(FFrame, 1);
 
     FButtons = new QVBoxLayout;
     FbtnSave = new QPushButton(this);
@@ -103,34 +92,6 @@ void TfrmCategoryBase::ResetRecord()
     FRecord->Set(TRecordField::TeachYears, GetPeriodGenerator().GetTrainingPeriod());
     FRecord->Set(TRecordField::PersonID, CurrentPerson().FPersonID);
     FRecord->Set(TRecordField::DateSystem, TFormBase::ServerDate());
-}
-
-void TfrmCategoryBase::FitToScreen(int height)
-{
-    QScreen *sc = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect avail = sc ? sc->availableGeometry() : QRect(0, 0, 1366, 768);
-    // The title bar and borders: known once the window manager framed the window.
-    const int frameH = qMax(frameGeometry().height() - geometry().height(), 32);
-    const int frameW = qMax(frameGeometry().width() - geometry().width(), 8);
-    QSize want = sizeHint();
-    if (height >= 0)
-        want.setHeight(height);
-    const int maxH = avail.height() - frameH;
-    const int maxW = avail.width() - frameW;
-    if (want.height() > maxH) // the vertical scroll bar takes its width from the inputs
-        want.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
-    resize(qMin(want.width(), maxW), qMin(want.height(), maxH));
-    // The window stays where it is unless part of it would be off the screen.
-    const QRect fg = frameGeometry();
-    QPoint to = fg.topLeft();
-    if (fg.bottom() > avail.bottom())
-        to.setY(qMax(avail.top(), avail.bottom() - fg.height() + 1));
-    if (fg.right() > avail.right())
-        to.setX(qMax(avail.left(), avail.right() - fg.width() + 1));
-    to.setX(qMax(to.x(), avail.left()));
-    to.setY(qMax(to.y(), avail.top()));
-    if (to != fg.topLeft())
-        move(to);
 }
 
 QString TfrmCategoryBase::GetCaption() const

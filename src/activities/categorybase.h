@@ -46,9 +46,6 @@ public:
 
     QString GetCaption() const override;
 
-    // Sizes the window to its contents (or to the given height) within the screen's available
-    // area; what does not fit scrolls. The window moves only when part of it would be off-screen.
-    void FitToScreen(int height = -1);
 
     QLabel *lblFrmCaption() const { return FlblFrmCaption; }
     QPushButton *btnSave() const { return FbtnSave; }

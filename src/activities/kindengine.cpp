@@ -1026,7 +1026,7 @@ void TKindEngine::UpdateDynamic()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         FForm->layout()->invalidate();
         FForm->layout()->activate();
-        FForm->FitToScreen(shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
+        FForm->resize(FForm->width(), shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
     }
     NameInputs();
 }

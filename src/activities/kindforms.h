@@ -60,7 +60,7 @@ protected:
         if (first) {
             FShown = true;
             // Styling on showing changes fonts; the window takes the size its inputs now need.
-            this->FitToScreen();
+            this->adjustSize();
             try {
                 FEngine.OnShow();
             } catch (const EKelvaroError &e) {

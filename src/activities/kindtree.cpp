@@ -2,6 +2,7 @@
 #include "recordviews/recordviews.h"
 #include "kindcatalogue.h"
 #include "kindengine.h"
+#include "ratingnotice.h"
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
@@ -376,11 +377,15 @@ void TfrmBaseTree::RecalculateAndMark()
 {
     try {
         TBusyScope busy(QStringLiteral("Перерахунок рейтингу"));
+        const int person = CurrentPerson().FPersonID;
+        const QString year = GetPeriodGenerator().GetTrainingPeriod();
         TQuery q;
         q.SetSQL(sqlCalcRating);
-        q.Param(QStringLiteral("PersonID"), CurrentPerson().FPersonID);
-        q.Param(QStringLiteral("StudyYear"), GetPeriodGenerator().GetTrainingPeriod());
+        q.Param(QStringLiteral("PersonID"), person);
+        q.Param(QStringLiteral("StudyYear"), year);
         q.ExecSQL();
+        // The main window's panel and pie show what the database now holds.
+        TRatingNotice::Instance().Notify(person, year);
         busy.SetText(QStringLiteral("Оновлення дерева"));
         ColorTree();
     } catch (const EKelvaroError &e) {

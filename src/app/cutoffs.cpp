@@ -154,7 +154,9 @@ bool TBaseTime4::SetDate4(const QDate &value)
         if (id < 0)
             return false;
         FQuery.SetSQL(*st.Write);
-        FQuery.Param(QStringLiteral("date4"), value).Param(QStringLiteral("RecordID"), id);
+        // No date clears the cut-off.
+        FQuery.Param(QStringLiteral("date4"), value.isValid() ? QVariant(value) : QVariant())
+            .Param(QStringLiteral("RecordID"), id);
         FQuery.ExecSQL();
     } catch (const EKelvaroError &e) {
         ShowDbWarning(e, FParent);

@@ -40,7 +40,8 @@ public:
     virtual QString FieldName() const { return QStringLiteral("fName"); }
     // The first row's id, inserting the row when the table is empty; -1 after an error (shown).
     virtual int GetRecordID();
-    // Stores the date; "Дані збережені" on success, the error as a warning otherwise.
+    // Stores the date, or Null for an invalid one (no cut-off); "Дані збережені" on success, the
+    // error as a warning otherwise.
     virtual bool SetDate4(const QDate &value);
     // True when a cut-off is set and the server's date is on or after it.
     virtual bool IsExpired();

@@ -4,6 +4,7 @@
 #include "ui/messagedialog.h"
 #include "ui/formats.h"
 #include "ui/frmbase.h"
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,8 @@
 #include <QVBoxLayout>
 
 TfrmTime4::TfrmTime4(QWidget *AOwner, TTypeTime4 aTypeTime4)
-    : QDialog(AOwner), FTypeTime4(aTypeTime4), dtTime4(new QDateEdit(this)), lblTime4(new QLabel(this))
+    : QDialog(AOwner), FTypeTime4(aTypeTime4), dtTime4(new QDateEdit(this)), lblTime4(new QLabel(this)),
+      chkTime4(new QCheckBox(QStringLiteral("Дату \"Ч\" встановлено"), this))
 {
     setObjectName(QStringLiteral("frmTime4"));
     QString caption = QStringLiteral("Встановлення часу \"Ч\"");
@@ -39,6 +41,12 @@ TfrmTime4::TfrmTime4(QWidget *AOwner, TTypeTime4 aTypeTime4)
     dtTime4->setObjectName(QStringLiteral("dtTime4"));
     dtTime4->setCalendarPopup(true);
     dtTime4->setDisplayFormat(KelvaroFormats::DateFormat);
+    dtTime4->setAccessibleName(label);
+    // No date is shown as the picker's lowest value with this text in place of a date.
+    dtTime4->setMinimumDate(NoDate());
+    dtTime4->setSpecialValueText(QStringLiteral("не встановлено"));
+    chkTime4->setObjectName(QStringLiteral("chkTime4"));
+    chkTime4->setAccessibleName(chkTime4->text());
     auto *btnSave = new QPushButton(QStringLiteral("З&берегти"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     auto *btnClose = new QPushButton(QStringLiteral("&Закрити"), this);
@@ -52,19 +60,38 @@ TfrmTime4::TfrmTime4(QWidget *AOwner, TTypeTime4 aTypeTime4)
     buttons->addWidget(btnClose);
     auto *l = new QVBoxLayout(this);
     l->addWidget(title);
+    l->addWidget(chkTime4);
     l->addLayout(row);
     l->addStretch();
     l->addLayout(buttons);
     setMinimumWidth(360);
 
-    // No cut-off set yet: the picker starts at today's date.
-    const QDate date4 = FTime4->GetDate4();
-    dtTime4->setDate(date4.isValid() ? date4 : TFormBase::ServerDate());
+    // No cut-off set: the window starts empty, so saving without a choice sets nothing. Unticking
+    // the box clears the cut-off (stored as Null).
+    ShowDate(FTime4->GetDate4());
+    connect(chkTime4, &QCheckBox::toggled, this, [this](bool on) {
+        ShowDate(on ? TFormBase::ServerDate() : QDate());
+    });
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TfrmTime4::LabelText() const { return lblTime4->text(); }
+
+QDate TfrmTime4::NoDate() { return QDate(1900, 1, 1); }
+
+void TfrmTime4::ShowDate(const QDate &date)
+{
+    const QSignalBlocker block(chkTime4);
+    chkTime4->setChecked(date.isValid());
+    dtTime4->setEnabled(date.isValid());
+    dtTime4->setDate(date.isValid() ? date : NoDate());
+}
+
+QDate TfrmTime4::PickedDate() const
+{
+    return chkTime4->isChecked() && dtTime4->date() != NoDate() ? dtTime4->date() : QDate();
+}
 
 QString TfrmTime4::ActionName(TTypeTime4 type)
 {
@@ -80,7 +107,7 @@ bool TfrmTime4::Save()
 {
     if (!RequireAction(ActionName(FTypeTime4), this))
         return false;
-    return FTime4->SetDate4(dtTime4->date());
+    return FTime4->SetDate4(PickedDate());
 }
 
 void TfrmTime4::Execute(QWidget *parent, TTypeTime4 type)

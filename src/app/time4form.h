@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <memory>
 
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 
@@ -17,8 +18,12 @@ public:
     TTypeTime4 TypeTime4() const { return FTypeTime4; }
     TBaseTime4 &Time4() { return *FTime4; }
     QDateEdit *DateEdit() const { return dtTime4; }
+    // Ticked when a cut-off date is set; unticked, saving clears the cut-off.
+    QCheckBox *SetBox() const { return chkTime4; }
+    // The date Save() writes; invalid for no cut-off.
+    QDate PickedDate() const;
     QString LabelText() const;
-    // Writes the picked date; false when refused or failed.
+    // Writes the picked date, or clears the cut-off; false when refused or failed.
     bool Save();
 
     // The action behind each mode.
@@ -27,8 +32,12 @@ public:
     static void Execute(QWidget *parent, TTypeTime4 type);
 
 private:
+    static QDate NoDate();
+    void ShowDate(const QDate &date);
+
     TTypeTime4 FTypeTime4;
     std::unique_ptr<TBaseTime4> FTime4;
     QDateEdit *dtTime4;
     QLabel *lblTime4;
+    QCheckBox *chkTime4;
 };

@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "query.h"
 #include "sqldialect.h"
+#include "bulkstatement.h"
+#include <sqlite3.h>
 #include <QFileInfo>
 
 // Runs one canonical statement through the dialect on an embedded database and prints the rows
@@ -12,19 +14,49 @@ namespace {
 const char *const kUsage = "Використання: kelvaro-admin sql --db FILE [--param NAME=VALUE]... \"STATEMENT\"\n"
                            "              kelvaro-admin sql --rewrite \"STATEMENT\"\n";
 
-// One field on one line: tabs and line breaks inside a value would break the columns.
+// One field on one line, and nothing a terminal would act on: a stored value could otherwise move
+// the cursor, rewrite earlier lines or change the terminal's title. Control characters (C0, DEL,
+// C1) show as escapes; tabs and line breaks as \t, \n, \r.
 QString Cell(const QVariant &v)
 {
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QByteArray)
         return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
-    QString s = v.toString();
-    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    s.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    s.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    s.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    return s;
+    const QString s = v.toString();
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Only a plain SELECT opens the file read-only (it then works in a folder the user cannot write);
+// anything else may write. Read-only is enforced by SQLite, so a wrong guess fails, never writes.
+bool IsPlainSelect(const QString &statement)
+{
+    return statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
+// Rows changed on the connection so far: a procedure (EXEC) writes through statements of its own,
+// which the query's count never sees.
+qint64 TotalChanges()
+{
+    sqlite3 *handle = SqliteHandleOf(Connector().Database());
+    return handle ? sqlite3_total_changes64(handle) : 0;
 }
 
 int PrintRewrite(TAdminContext &ctx, const QString &statement)
@@ -79,10 +111,14 @@ int AdminSql(TAdminContext &ctx)
     }
     int rc = 0;
     try {
-        Connector().OpenEmbedded(db);
+        Connector().OpenEmbedded(db, IsPlainSelect(stmt.first()));
+        const qint64 before = TotalChanges();
         q.Open();
         if (q.FieldCount() > 0) {
-            ctx.Out << q.FieldNames().join(QLatin1Char('\t')) << "\n";
+            QStringList names;
+            for (const QString &n : q.FieldNames())
+                names << Cell(n);
+            ctx.Out << names.join(QLatin1Char('\t')) << "\n";
             for (q.First(); !q.Eof(); q.Next()) {
                 QStringList cells;
                 for (int i = 0; i < q.FieldCount(); ++i)
@@ -90,7 +126,7 @@ int AdminSql(TAdminContext &ctx)
                 ctx.Out << cells.join(QLatin1Char('\t')) << "\n";
             }
         } else {
-            ctx.Out << "Змінено рядків: " << q.RowsAffected() << "\n";
+            ctx.Out << "Змінено рядків: " << std::max<qint64>(q.RowsAffected(), TotalChanges() - before) << "\n";
         }
     } catch (const EKelvaroError &e) {
         ctx.Err << "Помилка: " << e.Message() << "\n";

@@ -103,7 +103,10 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName,
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw EDatabaseError(e.text(), e.nativeErrorCode());
+        throw EDatabaseError(info.FKind == TSqlEngine::seSQLite
+                                 ? TEmbeddedFile::OpenFailureMessage(QFileInfo(info.FServer).absoluteFilePath(), e.text())
+                                 : e.text(),
+                             e.nativeErrorCode());
     };
     if (!db.open())
         fail(db.lastError());

@@ -34,6 +34,21 @@ void TEmbeddedFile::PrepareFile(const QString &absolutePath, bool readOnly)
     }
 }
 
+QString TEmbeddedFile::OpenFailureMessage(const QString &absolutePath, const QString &sqliteMessage)
+{
+    const QFileInfo fi(absolutePath);
+    const QFileInfo folder(fi.absolutePath());
+    if (folder.isDir() && !folder.isWritable())
+        return QStringLiteral("Не вдалося відкрити базу даних %1: папка %2 недоступна для запису. Поруч із файлом бази "
+                              "даних програма веде службові файли (-wal, -shm), тому папка має бути доступною для запису "
+                              "навіть для читання (%3)")
+            .arg(QDir::toNativeSeparators(absolutePath), QDir::toNativeSeparators(folder.absoluteFilePath()), sqliteMessage);
+    if (fi.exists() && !fi.isWritable())
+        return QStringLiteral("Не вдалося відкрити базу даних %1: файл недоступний для запису (%2)")
+            .arg(QDir::toNativeSeparators(absolutePath), sqliteMessage);
+    return sqliteMessage;
+}
+
 int TEmbeddedFile::SchemaVersion(QSqlDatabase &db)
 {
     QSqlQuery q(db);

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include <sodium.h>
 #include <QByteArray>
+#include <QStringList>
 
 namespace {
 void EnsureSodium()
@@ -43,6 +44,39 @@ bool VerifyPassword(const QString &hash, const QString &password)
 bool IsPasswordHash(const QString &value)
 {
     return value.startsWith(QLatin1String("$argon2id$")) && value.size() < crypto_pwhash_STRBYTES;
+}
+
+bool IsInteractiveCostHash(const QString &hash)
+{
+    if (!IsPasswordHash(hash))
+        return false;
+    EnsureSodium();
+    const QByteArray h = hash.toLatin1();
+    // 0: exactly these limits; 1: other limits (weaker or stronger); -1: not a hash of this kind.
+    const int r = crypto_pwhash_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                 crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    if (r == 0)
+        return true;
+    if (r < 0)
+        return false;
+    // Stronger than interactive counts too: its check takes at least as long.
+    const QString params = hash.section(QLatin1Char('$'), 3, 3); // m=...,t=...,p=...
+    qulonglong m = 0;
+    qulonglong t = 0;
+    for (const QString &kv : params.split(QLatin1Char(','))) {
+        if (kv.startsWith(QLatin1String("m=")))
+            m = kv.mid(2).toULongLong();
+        else if (kv.startsWith(QLatin1String("t=")))
+            t = kv.mid(2).toULongLong();
+    }
+    return m * 1024 >= crypto_pwhash_MEMLIMIT_INTERACTIVE && t >= crypto_pwhash_OPSLIMIT_INTERACTIVE;
+}
+
+void VerifyDummyPassword(const QString &password)
+{
+    // Made once per run from a random secret nobody knows, so it can never verify.
+    static const QString dummy = HashPassword(GeneratePassword(32));
+    (void)VerifyPassword(dummy, password);
 }
 
 QString GeneratePassword(int length)

@@ -19,6 +19,12 @@ QString HashPassword(const QString &password, TPasswordHashCost cost = TPassword
 bool VerifyPassword(const QString &hash, const QString &password);
 // True when the text is a hash this module writes (any Argon2id cost).
 bool IsPasswordHash(const QString &value);
+// True when the hash was made at least at the interactive cost, i.e. verifying it takes the time a
+// real account's check takes.
+bool IsInteractiveCostHash(const QString &hash);
+// Verifies the password against a hash of an unknown secret at the interactive cost and throws the
+// result away: a login that found nothing to verify spends the same time as one that did.
+void VerifyDummyPassword(const QString &password);
 // A random password of the given length from an unambiguous alphabet (no 0/O, 1/l/I), drawn
 // from the system's secure random source.
 QString GeneratePassword(int length = 12);

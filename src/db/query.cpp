@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "serverobjects.h"
 #include "sqldialect.h"
+#include "transaction.h"
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <optional>
 
 namespace {
 std::atomic<quint64> executedStatements{0};
@@ -170,8 +172,10 @@ void TQuery::Execute(bool wantRows)
 
     // A batch runs in one transaction unless the caller already holds one.
     const bool batch = tr->Statements.size() > 1;
-    const bool ownTransaction = batch && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    try {
+    std::optional<TTransaction> scope;
+    if (batch)
+        scope.emplace(db); // a savepoint when the caller already holds a transaction
+    {
         for (int s = 0; s < tr->Statements.size(); ++s) {
             const QString &text = tr->Statements[s];
             QSqlQuery q(db);
@@ -200,12 +204,8 @@ void TQuery::Execute(bool wantRows)
                 FRowsAffected += q.numRowsAffected() > 0 ? q.numRowsAffected() : 0;
             }
         }
-        if (ownTransaction && !db.commit())
-            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode(), FSQL);
-    } catch (...) {
-        if (ownTransaction)
-            db.rollback();
-        throw;
+        if (scope)
+            scope->Commit();
     }
     FRow = 0;
     FActive = true;

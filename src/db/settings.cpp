@@ -48,6 +48,24 @@ QString ToText(const QVariant &v)
     return v.toString();
 }
 
+// Creates a missing settings file empty and owner-only, so the store's first write (which keeps an
+// existing file's permissions) never leaves it readable by others.
+void CreateOwnerOnly(const QString &fileName)
+{
+    if (fileName.isEmpty() || QFileInfo::exists(fileName))
+        return;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile f(fileName);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        f.close();
+}
+
+void EnsureOwnerOnly(const QString &fileName, bool created)
+{
+    if (created)
+        QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 struct TLocations {
     bool Overridden = false;
     TSettingsLocation Machine;
@@ -109,6 +127,10 @@ QVariant TRegSettings::Read(const QString &section, const QString &key) const
 void TRegSettings::Write(const QString &section, const QString &key, const QVariant &value, const char *op)
 {
     const TSettingsLocation &where = FUseUser ? FUser : FMachine;
+    const bool isFile = where.Format != QSettings::NativeFormat;
+    const bool created = isFile && !QFileInfo::exists(where.FileName);
+    if (created)
+        CreateOwnerOnly(where.FileName);
     QSettings s(where.FileName, where.Format);
     if (!s.isWritable())
         WriteFailed(section, key, op);
@@ -119,6 +141,7 @@ void TRegSettings::Write(const QString &section, const QString &key, const QVari
     s.sync();
     if (s.status() != QSettings::NoError)
         WriteFailed(section, key, op);
+    EnsureOwnerOnly(where.FileName, created);
 }
 
 bool TRegSettings::ReadBool(const QString &section, const QString &key, bool def)
@@ -225,10 +248,13 @@ void TIniSettings::Save(const char *op)
             text += kv.first + QLatin1Char('=') + kv.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    const bool created = !QFileInfo::exists(FFileName);
+    if (created)
+        CreateOwnerOnly(FFileName);
     QSaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
         throw EKelvaroError(QStringLiteral("Не вдалося записати файл \"%1\".(%2)").arg(FFileName, QLatin1String(op)));
+    EnsureOwnerOnly(FFileName, created);
 }
 
 bool TIniSettings::ReadBool(const QString &section, const QString &key, bool def)
@@ -323,7 +349,12 @@ QString ReadSecureString(ISettings &settings, const QString &section, const QStr
     const QString stored = settings.ReadString(section, key, QString());
     if (stored.isEmpty())
         return {};
-    const QString version = settings.ReadString(settings.VersionSection(), StorageVersionKey, QStringLiteral("1.0"));
+    const QString version = settings.ReadString(settings.VersionSection(), StorageVersionKey, settings.LegacyVersion());
+    // Hex is valid Base64 too: guessing the format of a store without its version would give garbage.
+    if (version.trimmed().isEmpty())
+        throw EKelvaroError(QStringLiteral("У налаштуваннях немає версії формату (%1), тому значення \"%2\" "
+                                           "неможливо прочитати. Збережіть параметри підключення заново.(ReadSecureString)")
+                                .arg(StorageVersionKey, Path(section, key)));
     const auto damaged = [&] {
         return EKelvaroError(QStringLiteral("Пошкоджене значення налаштування \"%1\".(ReadSecureString)")
                                  .arg(Path(section, key)));
@@ -346,6 +377,9 @@ QString ReadSecureString(ISettings &settings, const QString &section, const QStr
 
 void WriteSecureString(ISettings &settings, const QString &section, const QString &key, const QString &value)
 {
+    // The version goes in before the first value that depends on it.
+    if (settings.ReadString(settings.VersionSection(), StorageVersionKey, QString()).trimmed().isEmpty())
+        settings.WriteString(settings.VersionSection(), StorageVersionKey, settings.StorageVersion());
     const QByteArray cipher = Encipher(ToAnsi(value), TCipherKey::Read(settings));
     settings.WriteString(section, key, QString::fromLatin1(cipher.toHex().toUpper()));
 }
@@ -428,6 +462,8 @@ bool MigrateSettings(ISettings &target, const QString &legacyFile, QString *erro
         const bool autoConnect = ini.ReadBool(S, QStringLiteral("AutoConnect"), false);
         const QString user = ini.ReadString(S, QStringLiteral("User"), QString());
 
+        // The version first: the values below are in its format.
+        target.WriteString(target.VersionSection(), StorageVersionKey, target.StorageVersion());
         target.DeleteKey(C, QStringLiteral("Server"));
         if (!servers.isEmpty())
             WriteSecureString(target, C, QStringLiteral("Servers"), servers);
@@ -435,7 +471,6 @@ bool MigrateSettings(ISettings &target, const QString &legacyFile, QString *erro
         WriteSecureString(target, C, QStringLiteral("Login"), login);
         WriteSecureString(target, C, QStringLiteral("Pass"), pass);
         target.WriteBool(C, QStringLiteral("AutoConnect"), autoConnect);
-        target.WriteString(target.VersionSection(), StorageVersionKey, target.StorageVersion());
         if (!user.isEmpty())
             target.WriteString(QStringLiteral("Login"), QStringLiteral("User"), user);
         // The remembered application password ("Pass_Auth") is not carried over: the login window

@@ -20,6 +20,9 @@ public:
     // The format version this store writes, and the section that holds "Storage.Version".
     virtual QString StorageVersion() const = 0;
     virtual QString VersionSection() const = 0;
+    // The version a store without "Storage.Version" is read as; empty when such a store is refused
+    // (this program writes the version before any protected value, so its absence means damage).
+    virtual QString LegacyVersion() const = 0;
 };
 using TSettingsPtr = std::shared_ptr<ISettings>;
 
@@ -49,6 +52,7 @@ public:
     void DeleteKey(const QString &section, const QString &key) override;
     QString StorageVersion() const override { return QStringLiteral("2.0"); }
     QString VersionSection() const override { return {}; }
+    QString LegacyVersion() const override { return {}; }
 
     // True when writes go to the user's scope because the machine-wide store is not writable.
     bool UsesUserScope() const { return FUseUser; }
@@ -80,6 +84,8 @@ public:
     void DeleteKey(const QString &section, const QString &key) override;
     QString StorageVersion() const override { return QStringLiteral("2.0"); }
     QString VersionSection() const override { return QStringLiteral("SETTINGS"); }
+    // The old program's file carries no version: its values are Base64.
+    QString LegacyVersion() const override { return QStringLiteral("1.0"); }
 
 private:
     struct TSection {
@@ -94,6 +100,9 @@ private:
     QList<TSection> FIniFile;
 };
 
+// Files the stores create are readable and writable by their owner only (they hold protected values);
+// an existing file keeps the permissions an administrator gave it.
+//
 // A fresh machine-wide store; tests and tools may point it elsewhere.
 TSettingsPtr OpenRegistrySettings();
 void SetRegistryLocations(const TSettingsLocation &machine, const TSettingsLocation &user);
@@ -103,9 +112,11 @@ void ResetRegistryLocations();
 QString LegacySettingsFile();
 TSettingsPtr OpenIniSettings();
 
-// Protected strings. Version "1.0" stores (or no "Storage.Version") hold Base64 of the UTF-8 text;
-// later versions hold upper-case hex of the enciphered Windows-1251 bytes. A malformed stored value
-// throws EKelvaroError.
+// Protected strings. Version "1.0" stores (and the legacy ini file without "Storage.Version") hold
+// Base64 of the UTF-8 text; later versions hold upper-case hex of the enciphered Windows-1251 bytes.
+// A malformed stored value, or a protected value in a store that lacks its version, throws
+// EKelvaroError. Writing into a store without a version writes the version first, so an interrupted
+// write never leaves values the store would read in the wrong format.
 QString ReadSecureString(ISettings &settings, const QString &section, const QString &key);
 void WriteSecureString(ISettings &settings, const QString &section, const QString &key, const QString &value);
 

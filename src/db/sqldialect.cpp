@@ -1,5 +1,6 @@
 #include "sqldialect.h"
 #include "sqltokenizer.h"
+#include "errors.h"
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -68,14 +69,15 @@ void Blank(TTok &t)
     t.Text.clear();
 }
 
-// Replaces tokens [from, to] with the tokens of text; returns the index after the new tokens.
-int Splice(TSqlTokens &t, int from, int to, const QString &text)
+// Replaces tokens [from, to] with repl in one copy of the vector.
+void Splice(TSqlTokens &t, int from, int to, const TSqlTokens &repl)
 {
-    const TSqlTokens repl = TSqlTokenizer::Tokenize(text);
-    t.remove(from, to - from + 1);
-    for (int k = 0; k < repl.size(); ++k)
-        t.insert(from + k, repl[k]);
-    return from + repl.size();
+    TSqlTokens out;
+    out.reserve(t.size() - (to - from + 1) + repl.size());
+    out += t.mid(0, from);
+    out += repl;
+    out += t.mid(to + 1);
+    t = std::move(out);
 }
 
 QString Text(const TSqlTokens &t, int from, int to) { return TSqlTokenizer::Join(t, from, to).trimmed(); }
@@ -171,28 +173,62 @@ bool IsDateType(const QString &base)
     return base == L("datetime") || base == L("smalldatetime") || base == L("datetime2") || base == L("date");
 }
 
-// Rewrites CAST(x AS type) for SQLite; empty when the cast can stay as it is.
-QString CastFor(const QString &x, const TTypeSpec &type)
+// The SQLite form of CAST(x AS type) as a template whose %1 stands for x (see Fill); empty when the
+// cast can stay as it is. Only numbers of ours are pasted in; x is never scanned for placeholders.
+QString CastFor(const TTypeSpec &type)
 {
     if (IsTextType(type.Base))
         // SQLite ignores the declared length; T-SQL truncates to it (used to take initials).
-        return type.P > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(x).arg(type.P)
-                          : QStringLiteral("CAST(%1 AS TEXT)").arg(x);
+        return type.P > 0 ? QStringLiteral("substr(%1, 1, ") + QString::number(type.P) + QLatin1Char(')')
+                          : QStringLiteral("CAST(%1 AS TEXT)");
     if (type.Base == L("numeric") || type.Base == L("decimal")) {
         // SQLite keeps every digit; T-SQL rounds to the scale.
         if (type.S > 0)
-            return QStringLiteral("round(%1, %2)").arg(x).arg(type.S);
-        return QStringLiteral("CAST(round(%1) AS INTEGER)").arg(x);
+            return QStringLiteral("round(%1, ") + QString::number(type.S) + QLatin1Char(')');
+        return QStringLiteral("CAST(round(%1) AS INTEGER)");
     }
     if (IsIntType(type.Base))
-        return QStringLiteral("CAST(%1 AS INTEGER)").arg(x);
+        return QStringLiteral("CAST(%1 AS INTEGER)");
     if (type.Base == L("float") || type.Base == L("real"))
-        return QStringLiteral("CAST(%1 AS REAL)").arg(x);
+        return QStringLiteral("CAST(%1 AS REAL)");
     if (type.Base == L("date"))
-        return QStringLiteral("date(%1)").arg(x);
+        return QStringLiteral("date(%1)");
     if (IsDateType(type.Base))
-        return QStringLiteral("datetime(%1)").arg(x);
+        return QStringLiteral("datetime(%1)");
     return {};
+}
+
+// The tokens of [from, to) without blanks at either end.
+TSqlTokens Slice(const TSqlTokens &t, int from, int to)
+{
+    while (from < to && t[from].Kind == TTok::tkSpace)
+        ++from;
+    while (to > from && t[to - 1].Kind == TTok::tkSpace)
+        --to;
+    return t.mid(from, to - from);
+}
+
+// Builds the tokens of a template of ours: %1..%9 are replaced by the argument tokens as they are,
+// so an argument is copied once and never tokenized or searched for placeholders again (a '%1'
+// inside a string literal of the statement stays what it is).
+TSqlTokens Fill(const QString &templ, const QList<TSqlTokens> &args)
+{
+    TSqlTokens out;
+    int start = 0;
+    for (int i = 0; i + 1 < templ.size(); ++i) {
+        const QChar c = templ[i + 1];
+        if (templ[i] != QLatin1Char('%') || c < QLatin1Char('1') || c > QLatin1Char('9'))
+            continue;
+        const int n = c.unicode() - '1';
+        if (n >= args.size())
+            continue;
+        out += TSqlTokenizer::Tokenize(templ.mid(start, i - start));
+        out += args[n];
+        start = i + 2;
+        ++i;
+    }
+    out += TSqlTokenizer::Tokenize(templ.mid(start));
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,6 +328,7 @@ void PassNames(TSqlTokens &t)
 // are already rewritten when it is reached, and generated text is never scanned again.
 void PassCalls(TSqlTokens &t)
 {
+    const qsizetype sizeLimit = qMax<qsizetype>(200000, t.size() * 64);
     for (int i = t.size() - 1; i >= 0; --i) {
         if (t[i].Kind != TTok::tkWord)
             continue;
@@ -311,9 +348,11 @@ void PassCalls(TSqlTokens &t)
         if (close < 0)
             continue;
         const auto args = Arguments(t, open, close);
-        QString out;
+        auto arg = [&](int k) { return Slice(t, args[k].first, args[k].second); };
+        TSqlTokens out;
+        bool rewritten = true;
         if (name == L("getdate") && args.isEmpty()) {
-            out = QStringLiteral("datetime('now','localtime')");
+            out = Fill(QStringLiteral("datetime('now','localtime')"), {});
         } else if (name == L("cast") && args.size() == 1) {
             int as = -1;
             int depth = 0;
@@ -326,13 +365,15 @@ void PassCalls(TSqlTokens &t)
                     as = j;
             }
             TTypeSpec type;
-            if (as > 0 && ParseType(t, as + 1, close, type))
-                out = CastFor(Text(t, open + 1, as), type);
+            const QString templ = as > 0 && ParseType(t, as + 1, close, type) ? CastFor(type) : QString();
+            rewritten = !templ.isEmpty();
+            if (rewritten)
+                out = Fill(templ, {Slice(t, open + 1, as)});
         } else if (name == L("convert") && (args.size() == 2 || args.size() == 3)) {
             TTypeSpec type;
             if (!ParseType(t, args[0].first, args[0].second, type))
                 continue;
-            const QString x = Text(t, args[1].first, args[1].second);
+            const TSqlTokens x = arg(1);
             const QList<int> xs = Significant(t, args[1].first, args[1].second);
             const bool bareParam = xs.size() == 1 && t[xs[0]].Kind == TTok::tkParam;
             int style = -1;
@@ -342,40 +383,54 @@ void PassCalls(TSqlTokens &t)
                     continue;
                 style = t[st[0]].Text.toInt();
             }
+            QString templ;
             if (IsTextType(type.Base)) {
                 if (style < 0)
-                    out = CastFor(x, type);
+                    templ = CastFor(type);
                 else if (bareParam && (style == 104 || style == 108))
-                    out = x; // the program binds this text already formatted; T-SQL ignores the style for text
+                    templ = QStringLiteral("%1"); // bound already formatted; T-SQL ignores the style for text
                 else if (style == 104)
-                    out = QStringLiteral("strftime('%d.%m.%Y', %1)").arg(x);
+                    templ = QStringLiteral("strftime('%d.%m.%Y', %1)");
                 else if (style == 108)
-                    out = QStringLiteral("strftime('%H:%M:%S', %1)").arg(x);
+                    templ = QStringLiteral("strftime('%H:%M:%S', %1)");
             } else if (IsDateType(type.Base)) {
                 if (style == 104)
-                    out = QStringLiteral("tsql_date104(%1)").arg(x);
+                    templ = QStringLiteral("tsql_date104(%1)");
                 else if (style < 0)
-                    out = CastFor(x, type);
+                    templ = CastFor(type);
             } else if (style < 0) {
-                out = CastFor(x, type);
+                templ = CastFor(type);
             }
             // Any other style stays CONVERT, so the engine refuses it instead of guessing.
+            rewritten = !templ.isEmpty();
+            if (rewritten)
+                out = Fill(templ, {x});
         } else if (name == L("datediff") && args.size() == 3) {
             const QString part = Text(t, args[0].first, args[0].second).toLower();
-            const QString a = Text(t, args[1].first, args[1].second);
-            const QString b = Text(t, args[2].first, args[2].second);
-            auto y = [](const QString &e) { return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(e); };
-            auto m = [](const QString &e) { return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(e); };
             // T-SQL counts boundaries crossed, not completed periods.
+            QString templ;
             if (part == L("year") || part == L("yy") || part == L("yyyy"))
-                out = QStringLiteral("(%1 - %2)").arg(y(b), y(a));
+                templ = QStringLiteral("(CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER))");
             else if (part == L("month") || part == L("mm") || part == L("m"))
-                out = QStringLiteral("((%1 - %2) * 12 + %3 - %4)").arg(y(b), y(a), m(b), m(a));
+                templ = QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
+                                       " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))");
             else if (part == L("day") || part == L("dd") || part == L("d"))
-                out = QStringLiteral("CAST(julianday(date(%1)) - julianday(date(%2)) AS INTEGER)").arg(b, a);
+                templ = QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)");
+            else if (part == L("second") || part == L("ss") || part == L("s"))
+                templ = QStringLiteral("(CAST(strftime('%s', %2) AS INTEGER) - CAST(strftime('%s', %1) AS INTEGER))");
+            rewritten = !templ.isEmpty();
+            if (rewritten)
+                out = Fill(templ, {arg(1), arg(2)});
+        } else {
+            rewritten = false;
         }
-        if (!out.isEmpty())
-            Splice(t, i, close, out);
+        if (!rewritten)
+            continue;
+        Splice(t, i, close, out);
+        // A rule that repeats an argument (month) doubles it per nesting level.
+        if (t.size() > sizeLimit)
+            throw EDatabaseError(QStringLiteral("Запит занадто складний для перетворення: вкладені виклики "
+                                                "функцій розростаються понад межу"));
     }
 }
 
@@ -456,7 +511,7 @@ void PassSelectInto(TSqlTokens &t)
             const QString table = t[name].Text;
             Blank(t[j]);
             Blank(t[name]);
-            const TSqlTokens head = TSqlTokenizer::Tokenize(QStringLiteral("CREATE TABLE %1 AS ").arg(table));
+            const TSqlTokens head = TSqlTokenizer::Tokenize(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" AS "));
             for (int k = head.size() - 1; k >= 0; --k)
                 t.insert(first, head[k]);
             return;
@@ -677,8 +732,21 @@ private:
         }
     }
 
-    // Parses one operand at j; returns the index after it.
+    // Parses one operand at j; returns the index after it. Each operand is parsed (and its chains
+    // rewritten) once: the result is kept by start index, which the rewrite never shifts (it only
+    // changes token texts), so asking again about a nested argument costs nothing.
     int Operand(int j, int to, bool &text)
+    {
+        if (const auto it = FOperands.constFind(j); it != FOperands.constEnd() && it->first <= to) {
+            text = it->second;
+            return it->first;
+        }
+        const int end = ParseOperand(j, to, text);
+        FOperands.insert(j, {end, text});
+        return end;
+    }
+
+    int ParseOperand(int j, int to, bool &text)
     {
         text = false;
         const TTok &k = T[j];
@@ -858,7 +926,11 @@ private:
         if (HasConcat(from, to))
             return true;
         bool text = false;
-        TSqlTokens copy = T; // Operand() may rewrite nested chains; this query must not
+        if (const auto it = FOperands.constFind(s); it != FOperands.constEnd() && it->first <= to)
+            return it->second;
+        // Not parsed yet (not expected: callers ask after parsing the range): ask a copy, since
+        // parsing rewrites nested chains and this query must not.
+        TSqlTokens copy = T;
         TConcat probe(copy, Cols);
         probe.Operand(s, to, text);
         return text;
@@ -893,6 +965,7 @@ private:
 
     TSqlTokens &T;
     const QSet<QString> &Cols;
+    QHash<int, QPair<int, bool>> FOperands; // start -> (end, yields text)
 };
 
 void PassConcat(TSqlTokens &t, const QSet<QString> &textColumns)
@@ -1110,6 +1183,19 @@ const TRuleSet *RulesFor(TSqlEngine engine)
     }
     return nullptr;
 }
+// The deepest nesting of brackets and CASE .. END in the statement.
+int NestingDepth(const TSqlTokens &t)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (const TTok &k : t) {
+        if (k.IsSymbol(L("(")) || k.IsWord(L("CASE")))
+            deepest = qMax(deepest, ++depth);
+        else if (k.IsSymbol(L(")")) || k.IsWord(L("END")))
+            --depth;
+    }
+    return deepest;
+}
 } // namespace
 
 TSqlTranslation TSqlDialect::Rewrite(const QString &canonical, TSqlEngine engine)
@@ -1132,6 +1218,12 @@ TSqlTranslation TSqlDialect::Rewrite(const QString &canonical, TSqlEngine engine
         return tr;
     }
     TSqlTokens tokens = TSqlTokenizer::Tokenize(canonical);
+    // The parsers below recurse once per level; a bound keeps a hostile or broken text from
+    // exhausting the stack. The statements of the program nest a few levels.
+    if (NestingDepth(tokens) > MaxNesting)
+        throw EDatabaseError(QStringLiteral("Запит містить забагато вкладених дужок (більше %1 рівнів)")
+                                 .arg(MaxNesting),
+                             {}, canonical.left(200));
     if (rules->ProceduresInClient) {
         TSqlTokens probe = tokens;
         PassComments(probe);

@@ -37,7 +37,10 @@ public:
     // Thread-safe; the returned translation is immutable and cached.
     static std::shared_ptr<const TSqlTranslation> Translate(const QString &canonical, TSqlEngine engine);
     // The same rewrite without the cache (tests, the admin tool).
+    // Both throw EDatabaseError for a text nested deeper than MaxNesting brackets or CASEs, or one
+    // whose rewrite would grow without bound, instead of running out of stack or time.
     static TSqlTranslation Rewrite(const QString &canonical, TSqlEngine engine);
+    static constexpr int MaxNesting = 256;
     // Names of the :Name parameters a statement uses, in order of first appearance, no duplicates.
     static QStringList ParameterNames(const QString &statement);
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -384,7 +385,11 @@ void RoundFn(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const int places = sqlite3_value_int(argv[1]);
+    // The server takes the places as int: a larger value is an error there, not a wrapped number.
+    const sqlite3_int64 places64 = sqlite3_value_int64(argv[1]);
+    if (places64 < std::numeric_limits<int>::min() || places64 > std::numeric_limits<int>::max())
+        return ResultError(ctx, QStringLiteral("round: кількість знаків %1 поза межами цілого числа").arg(places64));
+    const int places = static_cast<int>(places64);
     const bool integer = sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER;
     if (places >= 0) {
         if (integer)
@@ -407,10 +412,20 @@ void RoundFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         const sqlite3_int64 rem = x % p;
         if ((rem < 0 ? -rem : rem) * 2 >= p)
             q += x < 0 ? -1 : 1;
-        return sqlite3_result_int64(ctx, q * p);
+        sqlite3_int64 r = 0;
+        // Rounding up near the end of the range leaves it (the server reports an overflow too).
+        if (__builtin_mul_overflow(q, p, &r))
+            return ResultError(ctx, QStringLiteral("round: переповнення цілого числа при округленні %1").arg(x));
+        return sqlite3_result_int64(ctx, r);
     }
-    const double p = std::pow(10.0, -places);
-    sqlite3_result_double(ctx, std::round(sqlite3_value_double(argv[0]) / p) * p);
+    const double x = sqlite3_value_double(argv[0]);
+    const double p = std::pow(10.0, -static_cast<double>(places));
+    if (!std::isfinite(p))
+        return sqlite3_result_double(ctx, 0.0); // beyond every double's magnitude
+    const double r = std::round(x / p) * p;
+    if (!std::isfinite(r))
+        return ResultError(ctx, QStringLiteral("round: переповнення при округленні %1").arg(x));
+    sqlite3_result_double(ctx, r);
 }
 
 void GetDateFn(sqlite3_context *ctx, int, sqlite3_value **)

@@ -3,6 +3,8 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include "db/transaction.h"
+#include "ratingsteps.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
@@ -135,6 +137,10 @@ void TFastRecalc::Begin(const QString &year)
     FStavka.clear();
 
     const QSqlDatabase db = Db();
+    // The write lock comes first: another run or SP_CalcRating of the year must not write between
+    // these reads and the flush, or both would insert the rows neither saw (it waits or fails instead).
+    FLock.reset();
+    FLock = std::make_unique<TTransaction>(db, TTransaction::TLock::Immediate);
     auto open = [&](TBulkStatement &q, bool withYear) {
         if (withYear)
             q.Bind(0, year);
@@ -289,13 +295,11 @@ void TFastRecalc::Step(int p, IRatingSink &sink)
 {
     if (!FActive)
         throw EKelvaroError(QStringLiteral("Перерахунок не розпочато"));
-    const long double nm = FSums[0].value(p, 0.0L);
-    const long double ni = FSums[1].value(p, 0.0L);
-    const long double ov = FSums[2].value(p, 0.0L);
-    const long double r = nm + ni + ov;
-    const double values[7] = {double(nm), double(ni), double(ov), double(r), double(nm * RatingFactor29()),
-                              double(ni * RatingFactor29()), double(ov)};
-    sink.ShowCategories(nm, ni, ov, r);
+    const TRatingSums sums{FSums[0].value(p, 0.0L), FSums[1].value(p, 0.0L), FSums[2].value(p, 0.0L)};
+    const TPersonRating own = PersonRatingStep(Db(), p, FYear, sums);
+    double values[7];
+    own.StoredValues(values);
+    sink.ShowCategories(own.NM, own.NI, own.OV, own.R);
 
     auto &rows = FNpp[p];
     if (rows.empty()) {
@@ -322,7 +326,7 @@ void TFastRecalc::Step(int p, IRatingSink &sink)
     if (stavka.first > 1)
         throw EKelvaroError(RatingTexts::StavkaDuplicate());
     const long double t = stavka.first == 1 ? static_cast<long double>(stavka.second) : 0.0L;
-    const long double rkaf = t > 0 ? s / t : 0.0L;
+    const long double rkaf = DepartmentRatingStep(p, FYear, s, t);
     sink.ShowDepartment(rkaf);
 
     if (h <= 0) {
@@ -352,7 +356,7 @@ void TFastRecalc::Step(int p, IRatingSink &sink)
         if (headRows->second.size() == 1)
             rh = static_cast<long double>(headRows->second.front().R.value_or(0.0));
     }
-    const long double rzk = 0.3L * rkaf + rh;
+    const long double rzk = HeadRatingStep(h, FYear, rkaf, rh);
     sink.ShowHead(rzk);
 
     const double rzkStored = double(RoundTo2(rzk));
@@ -382,10 +386,11 @@ void TFastRecalc::Flush()
         return;
     FActive = false;
     QSqlDatabase db = Db();
-    if (!db.isValid() || !db.isOpen())
-        throw EDatabaseError(QStringLiteral("Немає з'єднання з базою даних"));
-    const bool own = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    try {
+    // Begin's scope when it is still open, else one of its own (the state is written whole or not at all).
+    std::unique_ptr<TTransaction> scope = std::move(FLock);
+    if (!scope)
+        scope = std::make_unique<TTransaction>(db, TTransaction::TLock::Immediate);
+    {
         const QString year = FYear;
         {
             // By key: every row of the person and year that the pass read (duplicates too), which
@@ -456,11 +461,12 @@ void TFastRecalc::Flush()
             }
             ins.Finish();
         }
-        if (own && !db.commit())
-            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode());
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
+        scope->Commit();
     }
+}
+
+void TFastRecalc::Abandon()
+{
+    FActive = false;
+    FLock.reset(); // rolls back; nothing of the pass is written
 }

@@ -4,10 +4,12 @@
 // writer, from the ratings as they stand at that moment), and the final values written in one
 // transaction. The tables it leaves equal those TRatingEngine::CalculatePersonRating leaves after
 // the same persons, in the same order.
+#include "db/transaction.h"
 #include "ratingengine.h"
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +30,8 @@ public:
 
     // Writes the state reached, in one transaction, and ends the pass.
     void Flush();
+    // Ends the pass without writing anything of it.
+    void Abandon();
 
     int WriteStatements() const { return FWriteStatements; }
     // Written by all flushes so far: REJTING_KAF rows, and heads whose REJTING_ZAVKAF rows were written.
@@ -70,6 +74,7 @@ private:
     bool FShared = true;
     QSqlDatabase FDb;
     bool FActive = false;
+    std::unique_ptr<TTransaction> FLock; // from Begin's reads to Flush's commit
     QString FYear;
     int FWriteStatements = 0;
     int FDepartmentRows = 0;

@@ -7,9 +7,8 @@
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "db/statementcatalogue.h"
+#include "db/transaction.h"
 #include "ratingpanel.h"
-#include <QSqlDriver>
-#include <QSqlError>
 #include <functional>
 
 namespace {
@@ -65,19 +64,9 @@ const TCategoryInfo &Info(TWorkCategory c)
 // Runs the steps in one transaction of the shared connection; rolls back and rethrows on failure.
 void InTransaction(const std::function<void()> &steps)
 {
-    QSqlDatabase db = Connector().Database();
-    if (!db.isValid() || !db.isOpen())
-        throw EDatabaseError(QStringLiteral("Немає з'єднання з базою даних"));
-    const bool own = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    try {
-        steps();
-        if (own && !db.commit())
-            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode());
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
-    }
+    TTransaction scope(Connector().Database());
+    steps();
+    scope.Commit();
 }
 
 void Exec(const QString &sql, int personId, const QVariantList &extra = {})

@@ -1,5 +1,7 @@
 #include "ratingengine.h"
+#include "db/connector.h"
 #include "db/errors.h"
+#include "ratingsteps.h"
 #include "db/statementcatalogue.h"
 #include <QRegularExpression>
 #include <cmath>
@@ -250,20 +252,22 @@ QVariant TRatingEngine::GetDoubleValueFormTable(const QString &table, const QStr
 
 void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSink &sink)
 {
-    // 1-2. Sums and coefficients.
-    const long double nm = SumForPerson(p, year, QStringLiteral("NAVMET"), QStringLiteral("Result"));
-    const long double ni = SumForPerson(p, year, QStringLiteral("NAUINOV"), QStringLiteral("Result"));
-    const long double ov = SumForPerson(p, year, QStringLiteral("ORGVYX"), QStringLiteral("Result"));
-    const long double r = nm + ni + ov;
-    const long double knm = nm * RatingFactor29();
-    const long double kni = ni * RatingFactor29();
-    const long double kov = ov;
+    // 1-2. Sums and coefficients; a non-finite sum is refused before anything is written.
+    TRatingSums sums;
+    sums.NM = SumForPerson(p, year, QStringLiteral("NAVMET"), QStringLiteral("Result"));
+    sums.NI = SumForPerson(p, year, QStringLiteral("NAUINOV"), QStringLiteral("Result"));
+    sums.OV = SumForPerson(p, year, QStringLiteral("ORGVYX"), QStringLiteral("Result"));
+    const TPersonRating own = PersonRatingStep(FShared ? Connector().Database() : FDb, p, year, sums);
 
     // 3. Panel.
-    sink.ShowCategories(nm, ni, ov, r);
+    sink.ShowCategories(own.NM, own.NI, own.OV, own.R);
 
     // 4. The person's own row, unrounded.
-    const QVariantList values = {double(nm), double(ni), double(ov), double(r), double(knm), double(kni), double(kov)};
+    double stored[7];
+    own.StoredValues(stored);
+    QVariantList values;
+    for (double v : stored)
+        values << v;
     if (CountForPerson(p, year, QStringLiteral("REJTING_NPP")) != 0) {
         UpdateRecordExt(QStringLiteral("REJTING_NPP"), RatingNppValueFields(), values,
                         {QStringLiteral("Id_Person"), QStringLiteral("Teach_years")}, {p, year});
@@ -289,7 +293,7 @@ void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSin
     // 8-9.
     const long double s = GetDepartmentRatingSum(d, year);
     const long double t = GetStavkaKaf(d, year);
-    const long double rkaf = t > 0 ? s / t : 0.0L;
+    const long double rkaf = DepartmentRatingStep(p, year, s, t);
     sink.ShowDepartment(rkaf);
 
     // 10.
@@ -313,7 +317,7 @@ void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSin
         GetDoubleValueFormTable(QStringLiteral("REJTING_NPP"), QStringLiteral("R"),
                                 {QStringLiteral("Id_Person"), QStringLiteral("Teach_years")}, {h, year})
             .toDouble());
-    const long double rzk = 0.3L * rkaf + rh;
+    const long double rzk = HeadRatingStep(h, year, rkaf, rh);
     sink.ShowHead(rzk);
 
     // 14-15.

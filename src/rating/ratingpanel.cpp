@@ -1,6 +1,8 @@
 #include "ratingpanel.h"
 #include "access/person.h"
 #include "db/errors.h"
+#include "activities/ratingnotice.h"
+#include "db/serverinfo.h"
 #include "ratingserver.h"
 #include <QChart>
 #include <QChartView>
@@ -70,11 +72,15 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
         const char *LabelName;
         const char *SubName;
         bool Head;
+        const char *Accessible;
     };
     const TRow rows[] = {
-        {"R", "(н-м)", "Label1", "Label2", false}, {"R", "(н-і)", "Label3", "Label4", false},
-        {"R", "(о-в)", "Label5", "Label6", false}, {"R", "", "Label7", "Label8", false},
-        {"R", "каф", "Label13", "Label17", true},  {"R", "зк", "Label14", "Label18", true},
+        {"R", "(н-м)", "Label1", "Label2", false, "R(н-м): рейтинг навчально-методичної роботи"},
+        {"R", "(н-і)", "Label3", "Label4", false, "R(н-і): рейтинг науково-інноваційної роботи"},
+        {"R", "(о-в)", "Label5", "Label6", false, "R(о-в): рейтинг організаційно-виховної роботи"},
+        {"R", "", "Label7", "Label8", false, "R: загальний рейтинг"},
+        {"R", "каф", "Label13", "Label17", true, "R каф: рейтинг кафедри"},
+        {"R", "зк", "Label14", "Label18", true, "R зк: рейтинг завідувача кафедри"},
     };
     for (int i = 0; i < 6; ++i) {
         auto *label = new QLabel(QString::fromUtf8(rows[i].Label), FGroup);
@@ -87,6 +93,7 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
         auto *edit = new QLineEdit(FGroup);
         edit->setObjectName(QLatin1String(fieldNames[i]));
         edit->setReadOnly(true);
+        edit->setAccessibleName(QString::fromUtf8(rows[i].Accessible));
         edit->setAlignment(Qt::AlignRight);
         edit->setMinimumWidth(90);
         grid->addWidget(label, i, 0, Qt::AlignRight);
@@ -129,6 +136,10 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
     FPanel->hide();
     FChartView->hide();
     CurrentPanel() = this;
+
+    // A form or the record list changed the person's records and the server recomputed the rating.
+    connect(&TRatingNotice::Instance(), &TRatingNotice::RatingRecalculated, this,
+            [this](int personId, const QString &year) { ShowStoredRating(personId, year); });
 }
 
 TRatingPanel::~TRatingPanel()
@@ -203,6 +214,36 @@ void TRatingPanel::PanelView()
     FPanel->show();
     if (!IsRatingExemptRoleSet(CurrentPerson().AccessType))
         RefreshCurrentRating(this);
+}
+
+void TRatingPanel::ShowStoredRating(int personId, const QString &year)
+{
+    // Only the logged-in person's own rating of the current year belongs on the panel.
+    if (personId == -1 || year.isEmpty() || personId != CurrentPerson().FPersonID
+        || IsRatingExemptRoleSet(CurrentPerson().AccessType) || year != GetPeriodGenerator().GetTrainingPeriod())
+        return;
+    try {
+        const TRatingRow r = GetRating(personId, year);
+        ShowRatingValues(r.NM, r.NI, r.OV, r.Sum, r.Caf, r.ZavCaf);
+    } catch (const EKelvaroError &e) {
+        ShowMessageDialog(QStringLiteral("Помилка: ") + e.Message(), mtError, {QStringLiteral("OK")}, this);
+    }
+}
+
+void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel)
+{
+    const std::optional<TRatingRow> r = RecalcRating(personId, year);
+    if (!r)
+        return;
+    if (!panel)
+        panel = TRatingPanel::Current();
+    if (panel)
+        panel->ShowRatingValues(r->NM, r->NI, r->OV, r->Sum, r->Caf, r->ZavCaf);
+}
+
+void RefreshCurrentRating(TRatingPanel *panel)
+{
+    RecalcAndShowRating(CurrentPerson().FPersonID, GetPeriodGenerator().GetTrainingPeriod(), panel);
 }
 
 void TRatingPanel::GraphActive()

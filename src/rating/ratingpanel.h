@@ -31,6 +31,9 @@ public:
     // Clears the four category fields, shows the panel and, unless the role set is exactly
     // {rlAdmin}, {rlAdminNMV} or {rlSuperUser4}, recomputes the current person's rating.
     void PanelView();
+    // Reads the person's stored rating of the year back and shows it, when it is the logged-in
+    // person's rating of the current year (after the tree had it recomputed).
+    void ShowStoredRating(int personId, const QString &year);
     // Redraws the pie from the three category fields.
     void GraphActive();
     // The department and head fields with their labels (heads of department only).
@@ -69,6 +72,12 @@ private:
     QPushButton *FRefresh = nullptr;
     QList<QWidget *> FHeadWidgets;
 };
+
+// The rating refresh: SP_CalcRating, GetRating, then the panel (the main window's when none is
+// given); nothing when the person is -1 or the year is empty.
+void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel = nullptr);
+// The same for the current person and the current teaching year.
+void RefreshCurrentRating(TRatingPanel *panel = nullptr);
 
 // The sink that writes what the engine computes into a panel, and asks through the shared dialogs.
 class TPanelRatingSink : public IRatingSink {

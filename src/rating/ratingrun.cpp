@@ -2,7 +2,9 @@
 #include "db/connector.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
+#include "db/transaction.h"
 #include "fastrecalc.h"
+#include "ratingsteps.h"
 
 namespace {
 const QString &sqlRunAllUsers = KELVARO_SQL("Rating.Run.AllUsers",
@@ -51,7 +53,20 @@ TRunResult RunRating(TRunMethod method, const QList<int> &persons, const TBefore
                 result.Stopped = true;
                 break;
             }
-            engine.CalculatePersonRating(persons[i], year, sink);
+            // One person at a time under the write lock, so a concurrent run cannot slip a row in
+            // between the engine's count and its insert.
+            TTransaction person(conn, TTransaction::TLock::Immediate);
+            try {
+                engine.CalculatePersonRating(persons[i], year, sink);
+            } catch (const ENonFiniteRating &) {
+                throw; // the scope rolls back: nothing of this person is written
+            } catch (...) {
+                // An engine error keeps what the person's steps wrote before it, as each of the
+                // engine's statements would on its own.
+                person.Commit();
+                throw;
+            }
+            person.Commit();
             ++result.Processed;
         }
         return result;
@@ -75,6 +90,10 @@ TRunResult RunRating(TRunMethod method, const QList<int> &persons, const TBefore
             ++result.Processed;
         }
         fast.Flush();
+    } catch (const ENonFiniteRating &) {
+        // A value that cannot be stored: the pass is dropped whole.
+        fast.Abandon();
+        throw;
     } catch (...) {
         fast.Flush();
         throw;

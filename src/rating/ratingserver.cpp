@@ -5,10 +5,9 @@
 #include "db/serverinfo.h"
 #include "db/serverobjects.h"
 #include "db/statementcatalogue.h"
+#include "db/transaction.h"
 #include "ratingengine.h"
-#include "ratingpanel.h"
-#include <QSqlDriver>
-#include <QSqlError>
+#include "ratingyear.h"
 
 namespace {
 const QString &sqlCalcRating = KELVARO_SQL("Rating.CalcRating", " EXEC [SP_CalcRating] :PersonID, :StudyYear");
@@ -34,17 +33,13 @@ void RunCalcRatingProcedure(QSqlDatabase &db, int personId, const QString &year)
 {
     if (personId == -1 || year.isEmpty())
         return;
-    const bool own = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    try {
-        TSilentRatingSink sink;
-        TRatingEngine(db).CalculatePersonRating(personId, year, sink);
-        if (own && !db.commit())
-            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode());
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
-    }
+    RequireRatingYear(db, year);
+    // The write lock before the engine's first read: a run of the year or another client's
+    // procedure waits for it (or fails), instead of both inserting the person's row.
+    TTransaction scope(db, TTransaction::TLock::Immediate);
+    TSilentRatingSink sink;
+    TRatingEngine(db).CalculatePersonRating(personId, year, sink);
+    scope.Commit();
 }
 
 bool IsRatingExemptRoleSet(TRoleSet roles)
@@ -83,19 +78,15 @@ TRatingRow GetRating(int personId, const QString &year)
     return row;
 }
 
-void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel)
+std::optional<TRatingRow> RecalcRating(int personId, const QString &year)
 {
     if (personId == -1 || year.isEmpty())
-        return;
+        return std::nullopt;
     CalcRating(personId, year);
-    const TRatingRow r = GetRating(personId, year);
-    if (!panel)
-        panel = TRatingPanel::Current();
-    if (panel)
-        panel->ShowRatingValues(r.NM, r.NI, r.OV, r.Sum, r.Caf, r.ZavCaf);
+    return GetRating(personId, year);
 }
 
-void RefreshCurrentRating(TRatingPanel *panel)
+std::optional<TRatingRow> RecalcCurrentRating()
 {
-    RecalcAndShowRating(CurrentPerson().FPersonID, GetPeriodGenerator().GetTrainingPeriod(), panel);
+    return RecalcRating(CurrentPerson().FPersonID, GetPeriodGenerator().GetTrainingPeriod());
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The everyday way: the server procedure SP_CalcRating brings the three rating tables up to date
 // for one person and year, the table function GetRating reads the six values back, and the panel
-// shows them. On the embedded database the procedure is TRatingEngine with a silent sink.
+// the panel shows them (the panel asks; this layer knows no window). On the embedded database the
+// procedure is TRatingEngine with a silent sink.
 #include "access/roles.h"
 #include <QSqlDatabase>
 #include <QString>
-
-class TRatingPanel;
+#include <optional>
 
 struct TRatingRow {
     long double NM = 0, NI = 0, OV = 0, Sum = 0, Caf = 0, ZavCaf = 0;
@@ -16,14 +16,14 @@ struct TRatingRow {
 void CalcRating(int personId, const QString &year);
 // The first row of GetRating, or six zeros.
 TRatingRow GetRating(int personId, const QString &year);
-// CalcRating, GetRating, then the panel (the main window's when none is given).
-void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel = nullptr);
-// The current person and the current teaching year.
-void RefreshCurrentRating(TRatingPanel *panel = nullptr);
+// CalcRating, then GetRating; nothing when the person is -1 or the year is empty.
+std::optional<TRatingRow> RecalcRating(int personId, const QString &year);
+// The same for the current person and the current teaching year.
+std::optional<TRatingRow> RecalcCurrentRating();
 
 // Role sets with no person of their own to rate: exactly {rlAdmin}, {rlAdminNMV} or {rlSuperUser4}.
 bool IsRatingExemptRoleSet(TRoleSet roles);
 
-// The body of SP_CalcRating: one person and year, on the connection the procedure was called on,
-// in one transaction when the caller holds none.
+// The body of SP_CalcRating: one person and a teaching year of the database, on the connection the
+// procedure was called on, in one transaction under the write lock (a savepoint inside a caller's).
 void RunCalcRatingProcedure(QSqlDatabase &db, int personId, const QString &year);

@@ -5,6 +5,7 @@
 #include "db/errors.h"
 #include "db/serverinfo.h"
 #include "ratingrun.h"
+#include "ratingyear.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
@@ -30,7 +31,17 @@ int AdminRecalc(TAdminContext &ctx)
     }
     const QString path = a.Value(QStringLiteral("db"));
     const QString year = a.Value(QStringLiteral("year"));
-    if (path.isEmpty() || year.isEmpty() || !a.Positional().isEmpty()) {
+    if (!a.Positional().isEmpty()) {
+        ctx.Err << "Зайвий аргумент: " << a.Positional().first() << "\n" << kUsage;
+        return 2;
+    }
+    // "--heads extra" would read "extra" as the flag's value: the flag takes none.
+    if (a.Flag(QStringLiteral("heads")) && !a.Value(QStringLiteral("heads")).isEmpty()) {
+        ctx.Err << "Параметр --heads не має значення, зайвий аргумент: " << a.Value(QStringLiteral("heads")) << "\n"
+                << kUsage;
+        return 2;
+    }
+    if (path.isEmpty() || year.isEmpty()) {
         ctx.Err << kUsage;
         return 2;
     }
@@ -49,6 +60,8 @@ int AdminRecalc(TAdminContext &ctx)
         info.FKind = TSqlEngine::seSQLite;
         info.FServer = path;
         QSqlDatabase db = TConnector::OpenNamed(info, connection);
+        // A year outside the database's list would get a row of zeros for every person.
+        RequireRatingYear(db, year);
         const bool heads = a.Flag(QStringLiteral("heads"));
         QElapsedTimer timer;
         timer.start();

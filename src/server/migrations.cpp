@@ -624,15 +624,14 @@ CREATE INDEX IX_NAUINOV_YearPerson ON NAUINOV (Teach_years, Person_ID, Result);
 
 // One row per key where the program reads one row: rating rows per person and year (the head's
 // row stands for the department), department rate totals, site points, one proposal per person and
-// kind, and logins. The writers check, then insert; a race doubled rows, and the doubles abort batch
+// kind. The writers check, then insert; a race doubled rows, and the doubles abort batch
 // runs ("повертає більше одного значення"). Existing doubles are merged first, deterministically:
 // - computed or entered values (ratings, rate totals, site points): the highest row id stays, the
 //   row written last, as "the last write wins" between workstations;
 // - proposals: the lowest row id stays, the first vote, since a person votes once per kind and the
 //   later rows are the ones the rule would have refused;
-// - logins: nothing is deleted (a row carries a person's access); the leading row (current, then
-//   lowest id, as the views choose it) keeps the login and every other row is renamed
-//   "login~row id", so the administrator sees it and hands out the new name.
+// Logins stay without a unique key: a renewed login keeps its inactive old row beside the new one,
+// and the login reports two active rows itself.
 // Rows with a NULL key part are left alone: they collide with nothing.
 const char Migration5[] = R"SQL(
 DELETE FROM REJTING_NPP WHERE EXISTS (SELECT 1 FROM REJTING_NPP d WHERE d.Id_Person = REJTING_NPP.Id_Person
@@ -674,20 +673,18 @@ DELETE FROM OPORGVYX WHERE EXISTS (SELECT 1 FROM OPORGVYX d WHERE d.Person_ID = 
   AND d.Id_ORGVYX_1 = OPORGVYX.Id_ORGVYX_1 AND d.Id_OPORGVYX < OPORGVYX.Id_OPORGVYX);
 DROP INDEX IX_OPORGVYX_PersonKind;
 CREATE UNIQUE INDEX UX_OPORGVYX_PersonKind ON OPORGVYX (Person_ID, Id_ORGVYX_1);
+)SQL";
 
-UPDATE AUTORIZACIA SET Login = Login || '~' || Id_aut WHERE EXISTS (SELECT 1 FROM AUTORIZACIA d
-  WHERE d.Login = AUTORIZACIA.Login AND (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END < CASE WHEN AUTORIZACIA.Actuality = 0 THEN 0 ELSE 1 END
-    OR (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END = CASE WHEN AUTORIZACIA.Actuality = 0 THEN 0 ELSE 1 END
-        AND d.Id_aut < AUTORIZACIA.Id_aut)));
-DROP INDEX IX_AUTORIZACIA_Login;
-CREATE UNIQUE INDEX UX_AUTORIZACIA_Login ON AUTORIZACIA (Login);
-
-UPDATE tbl_user SET Login = Login || '~' || ID WHERE EXISTS (SELECT 1 FROM tbl_user d
-  WHERE d.Login = tbl_user.Login AND (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END < CASE WHEN tbl_user.Actuality = 0 THEN 0 ELSE 1 END
-    OR (CASE WHEN d.Actuality = 0 THEN 0 ELSE 1 END = CASE WHEN tbl_user.Actuality = 0 THEN 0 ELSE 1 END
-        AND d.ID < tbl_user.ID)));
-DROP INDEX IX_tbl_user_Login;
-CREATE UNIQUE INDEX UX_tbl_user_Login ON tbl_user (Login);
+// Failed logins and password resets per key (TLoginThrottle): the wait they impose lives here, so a
+// restarted client or another workstation cannot clear it.
+const char Migration6[] = R"SQL(
+CREATE TABLE LoginFailures (
+  Scope INTEGER NOT NULL,
+  Login TEXT COLLATE BINARY NOT NULL,
+  Failures INTEGER NOT NULL DEFAULT 0,
+  LastFailure TEXT,
+  PRIMARY KEY (Scope, Login)
+);
 )SQL";
 
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
@@ -752,6 +749,7 @@ const QList<TMigration> &TMigrations::All()
         {3, QStringLiteral("Індекси річних сум"), QString::fromUtf8(Migration3)},
         {4, QStringLiteral("Швидші перевірки числових полів"), QString(), RewriteRealChecks},
         {5, QStringLiteral("Унікальні ключі"), QString::fromUtf8(Migration5)},
+        {6, QStringLiteral("Невдалі спроби входу"), QString::fromUtf8(Migration6)},
     };
     return list;
 }

@@ -31,7 +31,6 @@ const TUniqueKey UniqueKeys[] = {
     {"REJTING_ZAVKAF", "Id_Person", "Teach_years"}, {"STAVKA_KAF", "DOSU_1_ID_SP", "Teach_years"},
     {"SupportSite", "PersonId", "TeachYears"},      {"OPNAVMET", "Person_ID", "Id_NAVMET_1"},
     {"OPNAUINOV", "Person_ID", "Id_NAUINOV_1"},     {"OPORGVYX", "Person_ID", "Id_ORGVYX_1"},
-    {"AUTORIZACIA", "Login", nullptr},              {"tbl_user", "Login", nullptr},
 };
 
 // One problem per key with doubles; a table that is missing is reported elsewhere.

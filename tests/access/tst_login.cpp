@@ -6,11 +6,13 @@
 #include "access/formdostup.h"
 #include "access/login.h"
 #include "access/loginprocess.h"
+#include "access/loginthrottle.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
 #include "db/passwordhash.h"
 #include "db/errors.h"
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,7 +53,19 @@ private slots:
         for (int perm : {1, 2, 3, 4, 7})
             AddSuperUser(QStringLiteral("su%1").arg(perm), FastHash(QStringLiteral("root")), 0, perm);
         AddSuperUser(QStringLiteral("sublocked"), FastHash(QStringLiteral("root")), 1, 2);
+
+        // Right passwords of people nobody could log in as.
+        const int past = AddPerson(QStringLiteral("Гнатюк"), QStringLiteral("Ілля"), QStringLiteral("Ілліч"));
+        AddPost(past, 1, 1);
+        AddLogin(QStringLiteral("pastpost"), FastHash(QStringLiteral("pw")), past, 0);
+        const int none = AddPerson(QStringLiteral("Остапчук"), QStringLiteral("Ірина"), QStringLiteral("Ігорівна"));
+        AddLogin(QStringLiteral("nopost"), FastHash(QStringLiteral("pw")), none, 0);
+        AddLogin(QStringLiteral("ghost"), FastHash(QStringLiteral("pw")), 99999, 0);
     }
+
+    // Every test starts with no failures counted: the wrong-password rows below would otherwise make
+    // later tests wait.
+    void init() { Exec(QStringLiteral("DELETE FROM LoginFailures")); }
 
     void loginOutcomes_data()
     {
@@ -77,6 +91,9 @@ private slots:
         QTest::newRow("super-user other") << "su7" << "root" << TLoginOutcome::loSuperUser << QString() << none << false;
         QTest::newRow("super-user blocked") << "sublocked" << "root" << TLoginOutcome::loBlocked << LoginTexts::Blocked() << none << false;
         QTest::newRow("super-user wrong password") << "su2" << "Root" << TLoginOutcome::loWrong << LoginTexts::Wrong() << none << false;
+        QTest::newRow("only a past post") << "pastpost" << "pw" << TLoginOutcome::loNoPost << LoginTexts::NoCurrentPost() << none << false;
+        QTest::newRow("no post at all") << "nopost" << "pw" << TLoginOutcome::loNoPost << LoginTexts::NoCurrentPost() << none << false;
+        QTest::newRow("no person row") << "ghost" << "pw" << TLoginOutcome::loNoPost << LoginTexts::NoCurrentPost() << none << false;
     }
 
     void loginOutcomes()
@@ -97,6 +114,90 @@ private slots:
         QVERIFY(CurrentPerson().FPassword.isEmpty());
         if (outcome == TLoginOutcome::loPerson)
             QVERIFY(r.Message.startsWith(QStringLiteral("Авторизація здійснилась успішно, ")));
+    }
+
+    // A head promoted from an ordinary post: the older row comes first, the current one decides.
+    void postSubTypeComesFromCurrentPost()
+    {
+        const int p = AddPerson(QStringLiteral("Кравець"), QStringLiteral("Богдан"), QStringLiteral("Іванович"));
+        AddPost(p, 1, 1);
+        AddPost(p, 5, 0);
+        AddLogin(QStringLiteral("promoted"), FastHash(QStringLiteral("pw")), p, 0);
+        QCOMPARE(RunLogin(QStringLiteral("promoted"), QStringLiteral("pw")).Outcome, TLoginOutcome::loPerson);
+        QCOMPARE(CurrentPerson().FPostSubTypeID, 5);
+        QCOMPARE(CurrentPerson().AccessType, TRoleSet(rlHeadDepartment));
+        CloseSession();
+    }
+
+    void throttleDelays()
+    {
+        QList<int> delays;
+        for (int failures = 0; failures <= 8; ++failures)
+            delays << TLoginThrottle::DelayAfter(failures);
+        QCOMPARE(delays, (QList<int>{0, 0, 0, 5, 10, 20, 40, 80, 160}));
+        QCOMPARE(TLoginThrottle::DelayAfter(12), 600);
+        QCOMPARE(TLoginThrottle::DelayAfter(100000), 600);
+    }
+
+    // Failures are counted in the database per login: after the free ones even the right password
+    // waits; another login is not affected; the wait ends by the database's clock, and a success
+    // clears the count.
+    void failuresOfALoginAreThrottledInTheDatabase()
+    {
+        for (int i = 0; i < TLoginThrottle::FreeFailures; ++i)
+            QCOMPARE(RunLogin(QStringLiteral("Olena"), QStringLiteral("guess %1").arg(i)).Outcome, TLoginOutcome::loWrong);
+        const TLoginResult r = RunLogin(QStringLiteral("Olena"), QStringLiteral("Секрет-1"));
+        QCOMPARE(r.Outcome, TLoginOutcome::loThrottled);
+        QCOMPARE(r.Message, LoginTexts::TooManyLogins().arg(5));
+        QCOMPARE(CurrentPerson().FPersonID, -1);
+        QCOMPARE(CurrentPerson().AccessType, TRoleSet(rlNone));
+        const QVariantHash key{{QStringLiteral("L"), QStringLiteral("Olena")}};
+        QCOMPARE(Scalar(QStringLiteral("SELECT Failures FROM LoginFailures WHERE Scope = 0 AND Login = :L"), key).toInt(), 3);
+        // Refused tries are not checked, so they do not count either.
+        QCOMPARE(RunLogin(QStringLiteral("Olena"), QStringLiteral("guess")).Outcome, TLoginOutcome::loThrottled);
+        QCOMPARE(Scalar(QStringLiteral("SELECT Failures FROM LoginFailures WHERE Scope = 0 AND Login = :L"), key).toInt(), 3);
+        // Logins differ by case: this one has no failures.
+        QCOMPARE(RunLogin(QStringLiteral("olena"), QStringLiteral("Секрет-1")).Outcome, TLoginOutcome::loWrong);
+        QCOMPARE(RunLogin(QStringLiteral("petro"), QStringLiteral("pw")).Outcome, TLoginOutcome::loPerson);
+        // A fresh throttle object (a restarted client) reads the same wait.
+        QVERIFY(TLoginThrottle().WaitLeft(TThrottleScope::Login, QStringLiteral("Olena")) > 0);
+
+        Exec(QStringLiteral("UPDATE LoginFailures SET LastFailure = datetime(LastFailure, '-6 seconds') WHERE Login = :L"), key);
+        QCOMPARE(RunLogin(QStringLiteral("Olena"), QStringLiteral("Секрет-1")).Outcome, TLoginOutcome::loPerson);
+        QVERIFY(Scalar(QStringLiteral("SELECT COUNT(*) FROM LoginFailures WHERE Login = :L"), key).toInt() == 0);
+        CloseSession();
+    }
+
+    // An unknown login, a login whose hash is cheap and a real account all spend about one
+    // interactive-cost hash check, so the time does not tell which logins exist.
+    void attemptTimeDoesNotTellWhetherALoginExists()
+    {
+        AddLogin(QStringLiteral("realcost"), HashPassword(QStringLiteral("long secret")), FPlain, 0);
+        const auto median = [](const QString &login) {
+            QList<qint64> times;
+            for (int i = 0; i < 3; ++i) {
+                Exec(QStringLiteral("DELETE FROM LoginFailures"));
+                QElapsedTimer t;
+                t.start();
+                const TLoginResult r = RunLogin(login, QStringLiteral("wrong"));
+                times << t.nsecsElapsed();
+                if (r.Outcome != TLoginOutcome::loWrong)
+                    return qint64(-1);
+            }
+            std::sort(times.begin(), times.end());
+            return times[1];
+        };
+        median(QStringLiteral("nobody")); // the dummy hash is made on first use
+        const qint64 real = median(QStringLiteral("realcost"));
+        const qint64 unknown = median(QStringLiteral("nobody-at-all"));
+        const qint64 cheap = median(QStringLiteral("Olena"));
+        QVERIFY(real > 0 && unknown > 0 && cheap > 0);
+        const QByteArray times = QStringLiteral("real %1 ms, unknown %2 ms, cheap hash %3 ms")
+                                     .arg(real / 1e6).arg(unknown / 1e6).arg(cheap / 1e6).toUtf8();
+        // Generous: a loaded machine varies, but a skipped check is a hundred times faster.
+        QVERIFY2(unknown * 2 > real, times.constData());
+        QVERIFY2(cheap * 2 > real, times.constData());
+        qInfo("%s", times.constData());
     }
 
     void clearTextRowVerifiedOnceAndRehashed()

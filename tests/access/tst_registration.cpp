@@ -10,6 +10,7 @@
 #include "access/loginprocess.h"
 #include "access/modalrunner.h"
 #include "access/passwordreset.h"
+#include "access/loginthrottle.h"
 #include "access/person.h"
 #include "access/registration.h"
 #include "access/rememberedlogins.h"
@@ -208,44 +209,35 @@ private slots:
         CloseSession();
     }
 
-    void throttleDelays()
-    {
-        TAttemptThrottle t;
-        QList<qint64> waits;
-        for (int i = 0; i < 6; ++i) {
-            t.Failure(1000);
-            waits << t.WaitLeft(1000);
-        }
-        QCOMPARE(waits, (QList<qint64>{0, 0, 5000, 10000, 20000, 40000}));
-        QCOMPARE(t.WaitLeft(41000), 0);
-        t.Success();
-        t.Failure(50000);
-        QCOMPARE(t.WaitLeft(50000), 0);
-        QCOMPARE(TAttemptThrottle::DelayAfter(40), 10 * 60 * 1000);
-    }
-
     void resetWindowIsNeutralAndThrottled()
     {
-        qint64 now = 100000;
-        TfrmRecoverPass::SetClock([&] { return now; });
-        ResetThrottle().Success();
+        Exec(QStringLiteral("DELETE FROM LoginFailures"));
         TMessageLog log;
+        auto fill = [](TfrmRecoverPass &frm, const QString &phrase) {
+            TypeText(frm.edtLastName, QStringLiteral("Дорошенко"));
+            TypeText(frm.edtFirstName, QStringLiteral("Максим"));
+            TypeText(frm.edtMiddleName, QStringLiteral("Юрійович"));
+            frm.dtBirthDate->setDate(QDate(1970, 12, 31));
+            TypeText(frm.edtRestoreStr, phrase);
+        };
+        {
+            // The failures outlive the window (and the program): they are counted in the database.
+            TfrmRecoverPass first;
+            fill(first, QStringLiteral("не те"));
+            QTest::mouseClick(first.btnSearch, Qt::LeftButton);
+        }
         TfrmRecoverPass frm;
-        TypeText(frm.edtLastName, QStringLiteral("Дорошенко"));
-        TypeText(frm.edtFirstName, QStringLiteral("Максим"));
-        TypeText(frm.edtMiddleName, QStringLiteral("Юрійович"));
-        frm.dtBirthDate->setDate(QDate(1970, 12, 31));
-        TypeText(frm.edtRestoreStr, QStringLiteral("не те"));
-        for (int i = 0; i < 3; ++i)
+        fill(frm, QStringLiteral("не те"));
+        for (int i = 0; i < 2; ++i)
             QTest::mouseClick(frm.btnSearch, Qt::LeftButton);
         QCOMPARE(log.Texts(), QStringList(3, QStringLiteral("Знайдено 0 записів")));
         QVERIFY(!frm.gbNewPass->isEnabled());
         frm.edtRestoreStr->clear();
         TypeText(frm.edtRestoreStr, QStringLiteral("київ"));
         QTest::mouseClick(frm.btnSearch, Qt::LeftButton); // refused: still waiting
-        QVERIFY(log.Texts().last().startsWith(QStringLiteral("Забагато невдалих спроб")));
+        QCOMPARE(log.Texts().last(), LoginTexts::TooManyResets().arg(5));
         QCOMPARE(frm.grdLogins->rowCount(), 0);
-        now += 5000;
+        Exec(QStringLiteral("UPDATE LoginFailures SET LastFailure = datetime(LastFailure, '-6 seconds')"));
         QTest::mouseClick(frm.btnSearch, Qt::LeftButton);
         QCOMPARE(log.Texts().last(), QStringLiteral("Знайдено 1 записів"));
         QCOMPARE(frm.grdLogins->columnCount(), 2); // login and state, never a password
@@ -261,8 +253,8 @@ private slots:
         QTest::mouseClick(frm.btnSetPass, Qt::LeftButton);
         QCOMPARE(frm.result(), int(QDialog::Accepted));
         QCOMPARE(RunLogin(QStringLiteral("maks"), QStringLiteral("третій")).Outcome, TLoginOutcome::loPerson);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LoginFailures")).toInt(), 0); // the proof cleared it
         CloseSession();
-        TfrmRecoverPass::SetClock({});
     }
 
     void loginWindow()

@@ -265,7 +265,7 @@ private slots:
         QJsonObject spec = QJsonDocument::fromJson(R"({"id": "X", "headingLabel": "x",
             "inputs": [{"id": "mc_edtQuantity", "kind": "edit", "label": "n", "numeric": "real", "bind": "Quantity"}]})").object();
         spec.insert(QStringLiteral("norm"), QJsonObject{{QStringLiteral("expr"), norm},
-                                                        {QStringLiteral("on"), QJsonArray{QStringLiteral("mc_edtQuantity"), QStringLiteral("presets")}}});
+                                                        {QStringLiteral("on"), QJsonArray{QStringLiteral("mc_edtQuantity")}}});
         spec.insert(QStringLiteral("result"), result);
         std::unique_ptr<TfrmNMKindForm> f(CreateForm<TfrmNMKindForm>(spec, QStringLiteral("X"), nullptr));
         f->Engine().ApplyPresets(Node(2, 5, 1));

@@ -7,6 +7,7 @@
 #include "access/person.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
+#include "dictionaries/dictionaryelements.h"
 #include "kinds_helper.h"
 #include "ui/controls.h"
 #include <QComboBox>
@@ -466,6 +467,8 @@ private slots:
             QCOMPARE(f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent"))->value(), 100);
         }
         QVERIFY2(dialogs.Messages.size() == 1, qPrintable(dialogs.Texts().join(QLatin1Char('|')))); // the save's notice only
+        // A second row of the year can only be met in a database made before the unique keys.
+        Exec(QStringLiteral("DROP INDEX UX_SupportSite_PersonYear"));
         ins.ExecSQL();
         {
             std::unique_ptr<TfrmCategoryBase> f(OpenKind(73, 4, 3));
@@ -504,7 +507,10 @@ private slots:
         auto *combo = f->findChild<QComboBox *>(QStringLiteral("mc_cbSpecName"));
         QVERIFY(combo->count() > 0);
         QCOMPARE(f->findChild<QLabel *>(QStringLiteral("mc_lblSpecName"))->text().remove(QLatin1Char('*')).trimmed(), label);
-        Drive(f.get(), {QStringLiteral("combo:mc_cbSpecName=0")});
+        // The first row of a list may be the dictionaries' placeholder, which is no specialty.
+        const int first = combo->itemText(0) == UndefinedName() ? 1 : 0;
+        QVERIFY(combo->count() > first);
+        Drive(f.get(), {QStringLiteral("combo:mc_cbSpecName=%1").arg(first)});
         const QString name = combo->currentText();
         const QString code = Text(f.get(), QStringLiteral("fc_edtCod"));
         QVERIFY(!code.isEmpty());

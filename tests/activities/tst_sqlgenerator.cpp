@@ -154,6 +154,9 @@ private slots:
     {
         QTemporaryDir dir;
         CreateTestDatabase(dir.path());
+        // Rows belong to a person of the register.
+        TQuery person(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname) VALUES (7, 'Тест')"));
+        person.ExecSQL();
         TNauiNovRouter ni;
         TNavmetRouter nm;
         nm.NavMet()->SetTeachYears(QStringLiteral("2017-2018"));
@@ -165,6 +168,7 @@ private slots:
         nm.NavMet()->SetResult(QVariant());
         nm.NavMet()->SetWorkKind(QStringLiteral("x"));
         QVERIFY(nm.Save());
+        ni.NauiNov()->SetPersonID(7);
         ni.NauiNov()->SetWorkKindNauiNov2(QStringLiteral("друга"));
         ni.NauiNov()->SetResult(1.25);
         QVERIFY(ni.Save());

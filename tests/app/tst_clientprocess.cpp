@@ -45,7 +45,8 @@ class TestClientProcess : public QObject {
         const bool ok = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         const QByteArray out = p.readAllStandardOutput();
         if (!ok) {
-            qWarning().noquote() << args.join(u' ') << "failed:" << out << p.readAllStandardError();
+            qWarning().noquote() << args.join(u' ') << "failed:" << p.errorString() << "exit code" << p.exitCode()
+                                 << out << p.readAllStandardError();
             return {};
         }
         return out.isEmpty() ? QByteArray("ok") : out;
@@ -57,10 +58,12 @@ class TestClientProcess : public QObject {
         QFileInfo fi(program);
         if (!(fi.permissions() & QFileDevice::ExeOther))
             return false;
-        for (QDir d = fi.absoluteDir(); !d.isRoot(); d.cdUp())
+        for (QDir d = fi.absoluteDir();; d.cdUp()) {
             if (!(QFileInfo(d.absolutePath()).permissions() & QFileDevice::ExeOther))
                 return false;
-        return true;
+            if (d.isRoot())
+                return true;
+        }
     }
 
 private slots:
@@ -91,7 +94,8 @@ private slots:
         QVERIFY2(db.startsWith(FHome.path() + QStringLiteral("/data/")), qPrintable(db));
         QVERIFY(QDir().mkpath(QFileInfo(db).path()));
         if (FAsNobody)
-            QCOMPARE(::chown(QFile::encodeName(FHome.path() + QStringLiteral("/data")).constData(), NobodyId, NobodyId), 0);
+            for (QDir d(QFileInfo(db).path()); d.absolutePath() != FHome.path(); d.cdUp())
+                QCOMPARE(::chown(QFile::encodeName(d.absolutePath()).constData(), NobodyId, NobodyId), 0);
         QVERIFY(!Admin({QStringLiteral("init"), QStringLiteral("--db"), db}).isEmpty());
         QVERIFY(!Admin({QStringLiteral("demo"), QStringLiteral("--db"), db, QStringLiteral("--staff"), QStringLiteral("20"),
                         QStringLiteral("--years"), QStringLiteral("1"), QStringLiteral("--logins"),

@@ -3,6 +3,7 @@
 #include "app/statusmsgform.h"
 #include "app/time4form.h"
 #include "access/person.h"
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
 #include "db/connector.h"
@@ -126,13 +127,38 @@ private slots:
         QCOMPARE(frm.windowTitle(), caption);
         QCOMPARE(frm.LabelText(), QString(caption).replace(QStringLiteral("Встановлення часу"), QStringLiteral("Введіть дату")));
         QCOMPARE(frm.Time4().FieldName(), column);
-        // No cut-off set: the picker shows today.
-        QCOMPARE(frm.DateEdit()->date(), FToday);
+        // No cut-off set: the window starts empty, and saving it so sets none.
+        QVERIFY(!frm.SetBox()->isChecked());
+        QVERIFY(!frm.DateEdit()->isEnabled());
+        QCOMPARE(frm.DateEdit()->text(), QStringLiteral("не встановлено"));
+        QVERIFY(!frm.PickedDate().isValid());
         Grab(frm, QStringLiteral("cut-off-") + QString::number(mode));
-        frm.DateEdit()->setDate(QDate(2019, 6, 30));
         QVERIFY(frm.Save());
-        TfrmTime4 again(nullptr, TTypeTime4(mode));
-        QCOMPARE(again.DateEdit()->date(), QDate(2019, 6, 30));
+        QVERIFY(!frm.Time4().GetDate4().isValid());
+        QVERIFY(!frm.Time4().IsExpired());
+        // Ticking offers today's date to change.
+        frm.SetBox()->setChecked(true);
+        QVERIFY(frm.DateEdit()->isEnabled());
+        QCOMPARE(frm.DateEdit()->date(), FToday);
+        frm.DateEdit()->setDate(QDate(2019, 3, 1));
+        QVERIFY(frm.Save());
+        {
+            TfrmTime4 again(nullptr, TTypeTime4(mode));
+            QVERIFY(again.SetBox()->isChecked());
+            QCOMPARE(again.DateEdit()->date(), QDate(2019, 3, 1));
+            QVERIFY(again.Time4().IsExpired());
+            // Unticking clears the cut-off: stored as Null, no longer in force.
+            again.SetBox()->setChecked(false);
+            QVERIFY(again.Save());
+        }
+        TQuery q;
+        q.SetSQL(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM tbl_MainParam"));
+        q.Open();
+        QVERIFY(!q.Eof());
+        QVERIFY(q.Field(0).isNull());
+        QVERIFY(!frm.Time4().IsExpired());
+        TfrmTime4 cleared(nullptr, TTypeTime4(mode));
+        QVERIFY(!cleared.SetBox()->isChecked());
         QCOMPARE(Count(), 1);
     }
 

@@ -63,9 +63,10 @@ private slots:
         QTest::newRow("head of department") << TRoleSet(rlHeadDepartment)
                                             << QStringList{"Користувач", "Облік", "Допомога"} << base + work;
         QTest::newRow("administrator")
-            << TRoleSet(rlAdmin) << QStringList{"&Адміністрування", "Користувач", "Налаштування", "Допомога"}
+            << TRoleSet(rlAdmin) << QStringList{"&Адміністрування", "Користувач", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
-                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration"};
+                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
+                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()

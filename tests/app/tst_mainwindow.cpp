@@ -19,6 +19,8 @@
 #include "rating/ratingpanel.h"
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -335,6 +337,12 @@ private slots:
 
     void helpOpensInside()
     {
+        // The help ships beside the program; the test program gets a copy of the shipped page.
+        const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Dovidka/index.html");
+        if (!QFileInfo::exists(shipped)) {
+            QVERIFY(QDir().mkpath(QFileInfo(shipped).absolutePath()));
+            QVERIFY(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/data/Dovidka/index.html"), shipped));
+        }
         TfrmMain w;
         w.show();
         w.activateWindow();
@@ -405,7 +413,8 @@ private slots:
     {
         QFETCH(TRoleSet, roles);
         QFETCH(bool, opens);
-        SetRegistryLocations({FDir.filePath(QStringLiteral("cm.ini"))}, {FDir.filePath(QStringLiteral("cu.ini"))});
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        SetRegistryLocations({FDir.filePath(tag + QStringLiteral("-m.ini"))}, {FDir.filePath(tag + QStringLiteral("-u.ini"))});
         const QString typed = FDir.filePath(QStringLiteral("typed.db"));
         int dialogs = 0;
         InstallConnectorWindows().DialogRunner = [&](TfrmConnection &dlg) {

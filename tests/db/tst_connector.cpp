@@ -90,7 +90,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("new file") << FDir.filePath(QStringLiteral("t/new.db")) << true;
+        QTest::newRow("new file") << FDir.filePath(QStringLiteral("new.db")) << true;
+        QTest::newRow("missing folder") << FDir.filePath(QStringLiteral("t/new.db")) << false;
         QTest::newRow("directory") << FDir.path() << false;
         QTest::newRow("relative name") << QStringLiteral("srv1") << false;
         QTest::newRow("not a database") << QStringLiteral(KELVARO_SOURCE_DIR "/CMakeLists.txt") << false;

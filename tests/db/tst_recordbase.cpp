@@ -80,14 +80,18 @@ private slots:
 
     void serverDateIsTheServers()
     {
-        // The embedded server's clock is this machine's: the date read through SQL must be today and
-        // the current period must follow from it.
+        // The embedded server's clock is this machine's: the date read through SQL must be today (the
+        // day before or after it when the test runs across midnight) and the current period must
+        // follow from the date read.
+        const QDate before = QDate::currentDate();
         RefreshServerDate();
-        QCOMPARE(GetServerInfo().GetServerDate(), QDate::currentDate());
-        QCOMPARE(GetPeriodGenerator().GetTrainingPeriod(), TPeriodGenerator::PeriodFor(QDate::currentDate()));
+        const QDate server = GetServerInfo().GetServerDate();
+        const QDate after = QDate::currentDate();
+        QVERIFY2(server == before || server == after, qPrintable(server.toString(Qt::ISODate)));
+        QCOMPARE(GetPeriodGenerator().GetTrainingPeriod(), TPeriodGenerator::PeriodFor(server));
         QStringList list;
         GetPeriodGenerator().GetPeriodList(list);
-        QCOMPARE(list.last(), TPeriodGenerator::PeriodFor(QDate::currentDate()));
+        QCOMPARE(list.last(), TPeriodGenerator::PeriodFor(server));
         QVERIFY(GetServerInfo().GetServerTime().isValid());
     }
 

@@ -150,6 +150,53 @@ private slots:
         QCOMPARE(ToAnsi(QStringLiteral("Ґґ Її Єє")), QByteArray("\xA5\xB4 \xAF\xBF \xAA\xBA"));
     }
 
+    // The files of both stores hold protected values: created owner-only.
+    void createdFilesAreOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("machine store") << QStringLiteral("reg");
+        QTest::newRow("legacy ini") << QStringLiteral("ini");
+    }
+    void createdFilesAreOwnerOnly()
+    {
+        QFETCH(QString, kind);
+        const QString name = QStringLiteral("perm-") + kind;
+        TSettingsPtr s = MakeStore(kind, name);
+        WriteSecureString(*s, QStringLiteral("Connection"), QStringLiteral("Pass"), QStringLiteral("секрет"));
+        const QString file = kind == QLatin1String("reg") ? FDir.filePath(name + QStringLiteral(".machine.ini"))
+                                                          : FDir.filePath(name + QStringLiteral("/connect.ini"));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // A file an administrator opened up keeps what it was given.
+        const auto wider = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(file, wider));
+        s->WriteString(QStringLiteral("Connection"), QStringLiteral("Kind"), QStringLiteral("SQLite"));
+        QVERIFY(QFile::permissions(file) & QFileDevice::ReadGroup);
+    }
+
+    // The version goes in before the first protected value; a store of this program whose version is
+    // missing is refused instead of read as Base64 (hex is valid Base64 and gives garbage).
+    void storeWithoutVersionIsRefused()
+    {
+        TSettingsPtr s = MakeStore(QStringLiteral("reg"), QStringLiteral("nover"));
+        QCOMPARE(s->ReadString(s->VersionSection(), StorageVersionKey, QStringLiteral("absent")), QStringLiteral("absent"));
+        WriteSecureString(*s, QStringLiteral("Connection"), QStringLiteral("DBname"), QStringLiteral("rating"));
+        QCOMPARE(s->ReadString(s->VersionSection(), StorageVersionKey, {}), QStringLiteral("2.0"));
+        QCOMPARE(ReadSecureString(*s, QStringLiteral("Connection"), QStringLiteral("DBname")), QStringLiteral("rating"));
+
+        // As a write interrupted before the version would have left it.
+        s->DeleteKey(s->VersionSection(), StorageVersionKey);
+        try {
+            const QString read = ReadSecureString(*s, QStringLiteral("Connection"), QStringLiteral("DBname"));
+            QFAIL(qPrintable(QStringLiteral("read without a version: ") + read));
+        } catch (const EKelvaroError &e) {
+            QVERIFY2(e.Message().contains(StorageVersionKey), qPrintable(e.Message()));
+        }
+        // An empty value needs no format.
+        QCOMPARE(ReadSecureString(*s, QStringLiteral("Connection"), QStringLiteral("Login")), QString());
+    }
+
     void base64InVersionOneStore()
     {
         TSettingsPtr s = MakeStore(QStringLiteral("ini"), QStringLiteral("b64"));

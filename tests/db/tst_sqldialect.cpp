@@ -6,6 +6,7 @@
 #include "db/sqlitefunctions.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -284,6 +285,79 @@ private slots:
             {}, "Ярошенко,Кафедра історії|Іваненко,NULL|Єрмак,NULL");
         row("len ignores trailing blanks", "SELECT len('аб  '), len(NULL), '[' + ltrim(str(12.6)) + ']'", {}, "2,NULL,[13]");
         row("upper and lower", "SELECT upper('їжак'), lower('ҐАНОК')", {}, "ЇЖАК,ґанок");
+        // A rewrite template never substitutes into the statement's own literals.
+        row("convert keeps a %1 literal", "SELECT CONVERT(varchar(5), 'a%1b'), CAST('x%1%2' AS varchar(4))", {}, "a%1b,x%1%");
+        row("convert numeric keeps a %1 literal", "SELECT CONVERT(numeric(5,1), 2.25) || '%1'", {}, "2.3%1");
+        row("datediff seconds", "SELECT DATEDIFF(second, '2018-03-15 10:05:00', '2018-03-15 10:07:30')", {}, "150");
+    }
+
+    // Deep nesting is refused with an error before any parser recurses; the limit itself passes.
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << TSqlDialect::MaxNesting << false;
+        QTest::newRow("one more") << TSqlDialect::MaxNesting + 1 << true;
+        QTest::newRow("12000 brackets") << 12000 << true;
+    }
+    void nestingIsBounded()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, refused);
+        const QString sql = QStringLiteral("SELECT ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1")
+                            + QString(depth, QLatin1Char(')'));
+        bool threw = false;
+        try {
+            TSqlDialect::Rewrite(sql, TSqlEngine::seSQLite);
+        } catch (const EDatabaseError &e) {
+            threw = true;
+            QVERIFY2(e.Message().contains(QString::number(TSqlDialect::MaxNesting)), qPrintable(e.Message()));
+        }
+        QCOMPARE(threw, refused);
+    }
+
+    // Nested calls are rewritten once per level, not once per path through the nesting.
+    void nestedRewriteIsFast_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("ISNULL") << "ISNULL(" << ", Surname + 'x')" << 200 << "coalesce(";
+        QTest::newRow("ISNULL of text") << "ISNULL('a' + " << ", '')" << 200 << "'a' ||";
+        QTest::newRow("DATEDIFF day") << "DATEDIFF(day, Birth_date, " << ")" << 200 << "julianday(";
+        QTest::newRow("CONVERT") << "CONVERT(varchar(10), " << ")" << 200 << "substr(";
+        QTest::newRow("CASE") << "CASE WHEN 1 = 1 THEN 'a' + " << " ELSE '' END" << 120 << "'a' ||";
+    }
+    void nestedRewriteIsFast()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, tail);
+        QFETCH(int, depth);
+        QFETCH(QString, contains);
+        QString expr = QStringLiteral("Name");
+        for (int i = 0; i < depth; ++i)
+            expr = head + expr + tail;
+        QElapsedTimer timer;
+        timer.start();
+        const TSqlTranslation t = TSqlDialect::Rewrite(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM PERSON"),
+                                                       TSqlEngine::seSQLite);
+        const qint64 ms = timer.elapsed();
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(t.Statements.size(), 1);
+        QVERIFY(t.Statements.first().contains(contains));
+    }
+
+    // A rule that repeats its argument doubles the text per level: refused before it grows without bound.
+    void repeatedArgumentGrowthIsRefused()
+    {
+        QString expr = QStringLiteral("Birth_date");
+        for (int i = 0; i < 40; ++i)
+            expr = QStringLiteral("DATEDIFF(month, '2000-01-01', ") + expr + QLatin1Char(')');
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TSqlDialect::Rewrite(QStringLiteral("SELECT ") + expr, TSqlEngine::seSQLite));
+        QVERIFY(timer.elapsed() < 5000);
     }
     void semantics()
     {

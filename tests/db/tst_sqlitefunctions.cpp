@@ -65,6 +65,10 @@ private slots:
         row("round(7, 2)", "7");
         row("round(NULL, -1)", "NULL");
         row("round(2.5)", "3");
+        row("round(9223372036854775804, -1)", "9223372036854775800"); // the end of the range, rounded down
+        row("round(5, 2147483647)", "5");
+        row("round(5, -2147483648)", "0");
+        row("round(5.5, -400)", "0");
         row("year('2018-03-15 10:05:00')", "2018");
         row("year('2018-03-15')", "2018");
         row("year(NULL)", "NULL");
@@ -129,6 +133,11 @@ private slots:
                                                       << QStringLiteral("2019-2021");
         QTest::newRow("birth date") << QStringLiteral("GetYearAtEndOfTeachYear('вчора', '2019-2020')") << QStringLiteral("вчора");
         QTest::newRow("year of text") << QStringLiteral("year('abc')") << QStringLiteral("Неправильна дата");
+        QTest::newRow("round beyond bigint") << QStringLiteral("round(9223372036854775807, -5)") << QStringLiteral("переповнення");
+        QTest::newRow("round below bigint") << QStringLiteral("round(-9223372036854775807, -1)") << QStringLiteral("переповнення");
+        QTest::newRow("round places beyond int") << QStringLiteral("round(5, 2147483648)") << QStringLiteral("поза межами");
+        QTest::newRow("round places below int") << QStringLiteral("round(5, -2147483649)") << QStringLiteral("поза межами");
+        QTest::newRow("round of a huge real") << QStringLiteral("round(1.7976931348623157e308, -308)") << QStringLiteral("переповнення");
         QTest::newRow("escape of two characters") << QStringLiteral("'a' LIKE 'a' ESCAPE '!!'") << QStringLiteral("ESCAPE");
     }
     void errors()

@@ -72,11 +72,10 @@ class TestDictionaries : public QObject {
     QTemporaryDir FDir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(FDir.isValid());
-        CreateDictionaryDatabase(FDir.path());
-    }
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+    // Every test (and every row of a table) starts from the fixture as it is, so no test depends
+    // on what another one wrote, deleted or closed before it.
+    void init() { CreateDictionaryDatabase(FDir.path()); }
     void cleanupTestCase() { Connector().Close(); }
 
     void namesInLoadOrderMapBackToIds_data()
@@ -337,10 +336,11 @@ private slots:
         QVERIFY(scopes.IsDataLoaded());
     }
 
-    // Last: closes the connection.
     void errorsAreReportedOrRaised()
     {
+        // A closed connection is reopened by the reconnection test; a file that is gone stays lost.
         Connector().Close();
+        Connector().ConnectionInfo().FServer = Connector().ConnectionInfo().FServer + QStringLiteral(".gone");
         TMessageRecorder rec;
 
         TDBRate rates;

@@ -51,8 +51,22 @@ private:
 };
 } // namespace
 
+void AllowDuplicateRatingRows(QSqlDatabase &db)
+{
+    const QList<QPair<QString, QString>> keys = {
+        {QStringLiteral("REJTING_NPP_PersonYear"), QStringLiteral("REJTING_NPP (Id_Person, Teach_years)")},
+        {QStringLiteral("REJTING_KAF_PersonYear"), QStringLiteral("REJTING_KAF (Id_Person, Teach_years)")},
+        {QStringLiteral("REJTING_ZAVKAF_PersonYear"), QStringLiteral("REJTING_ZAVKAF (Id_Person, Teach_years)")},
+        {QStringLiteral("STAVKA_KAF_SubdivisionYear"), QStringLiteral("STAVKA_KAF (DOSU_1_ID_SP, Teach_years)")}};
+    for (const auto &[name, columns] : keys) {
+        ExecOn(db, QStringLiteral("DROP INDEX IF EXISTS UX_") + name);
+        ExecOn(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1 ON %2").arg(name, columns));
+    }
+}
+
 void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec)
 {
+    AllowDuplicateRatingRows(db);
     QRandomGenerator rnd(spec.Seed);
     auto chance = [&](double p) { return rnd.generateDouble() < p; };
     auto half = [&](int maxHalves) { return 0.5 * rnd.bounded(maxHalves + 1); };

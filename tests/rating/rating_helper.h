@@ -26,7 +26,12 @@ struct TUniversitySpec {
 
 // Creates the schema in a new database file and opens it under the connection name.
 QSqlDatabase CreateRatingDatabase(const QString &path, const QString &connectionName);
+// The generated university stands for a database made before the rating tables had unique keys
+// (a server database never migrated, say): it holds a duplicate rating row the engine must report.
 void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec);
+// Drops the unique keys of the rating and rate-total tables (keeping plain indexes of the same
+// columns), so a fixture can hold the duplicates of such an older database.
+void AllowDuplicateRatingRows(QSqlDatabase &db);
 
 // Rows of the three rating tables (keys, persons, years and every value), ordered by key.
 QStringList DumpRatingTables(QSqlDatabase &db);

@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "rating_helper.h"
 #include "rating/ratingengine.h"
+#include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
 #include "server/schema.h"
 #include <QSqlQuery>
@@ -152,6 +153,64 @@ private slots:
                  double(static_cast<long double>(r3) * RatingFactor29()));
     }
 
+    // Records in all three categories, so that a wrong coefficient of any one shows. Department 10:
+    // head 1, members 2 and 3, one current post each, rate total 2.5; computed in the order 1, 2, 3.
+    //   person 1: NM 9, NI 4.5, OV 2          -> R 15.5, K_n_m 9*2/9 = 2, K_n_i 4.5*2/9 = 1, K_o_v 2
+    //   person 2: NM 4.5+4.5, NI 9, OV 1+2    -> R 21,   K_n_m 2, K_n_i 2, K_o_v 3
+    //   person 3: NM 18, no NI record, OV 1.5 -> R 19.5, K_n_m 4, K_n_i 0, K_o_v 1.5
+    //   department: (15.5 + 21 + 19.5) / 2.5 = 56 / 2.5 = 22.4
+    //   head: 0.3 * 22.4 + 15.5 = 6.72 + 15.5 = 22.22
+    void threeCategories_data()
+    {
+        QTest::addColumn<bool>("onePass");
+        QTest::newRow("per-person engine") << false;
+        QTest::newRow("one-pass run") << true;
+    }
+    void threeCategories()
+    {
+        QFETCH(bool, onePass);
+        QSqlDatabase db = FreshDatabase();
+        const struct {
+            const char *Table;
+            int Person;
+            double Result;
+        } records[] = {{"NAVMET", 1, 9},   {"NAUINOV", 1, 4.5}, {"ORGVYX", 1, 2},  {"NAVMET", 2, 4.5},
+                       {"NAVMET", 2, 4.5}, {"NAUINOV", 2, 9},   {"ORGVYX", 2, 1},  {"ORGVYX", 2, 2},
+                       {"NAVMET", 3, 18},  {"ORGVYX", 3, 1.5},  {"NAVMET", 3, 100}};
+        for (int p : {1, 2, 3}) {
+            ExecOn(db, QStringLiteral("INSERT INTO PERSON (Person_ID, Surname) VALUES (?, 'П')"), {p});
+            Post(db, p, p == 1 ? HeadDepartment : 1, 10);
+        }
+        for (const auto &r : records)
+            ExecOn(db, QStringLiteral("INSERT INTO %1 (Person_ID, Teach_years, Result) VALUES (?,?,?)")
+                           .arg(QLatin1String(r.Table)),
+                   // The last record belongs to another year and must not count.
+                   {r.Person, r.Result == 100 ? QStringLiteral("2017-2018") : Y, r.Result});
+        ExecOn(db, QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (10,?,2.5)"),
+               {Y});
+        TRecordingSink sink;
+        if (onePass)
+            RunRating(TRunMethod::rmFast, {1, 2, 3}, [&](int, int) { return Y; }, sink, db);
+        else
+            for (int p : {1, 2, 3})
+                TRatingEngine().CalculatePersonRating(p, Y, sink);
+        const QList<QList<double>> expected = {{15.5 - 4.5 - 2, 4.5, 2, 15.5, 2, 1, 2},
+                                               {9, 9, 3, 21, 2, 2, 3},
+                                               {18, 0, 1.5, 19.5, 4, 0, 1.5}};
+        for (int p = 1; p <= 3; ++p) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT R_n_m, R_n_i, R_o_v, R, K_n_m, K_n_i, K_o_v FROM REJTING_NPP "
+                                          "WHERE Id_Person = %1").arg(p)));
+            QVERIFY(q.next());
+            for (int c = 0; c < 7; ++c)
+                QVERIFY2(qAbs(q.value(c).toDouble() - expected[p - 1][c]) < 1e-12,
+                         qPrintable(QStringLiteral("person %1 column %2: %3").arg(p).arg(c).arg(q.value(c).toDouble())));
+            QVERIFY(!q.next());
+        }
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = 1")).toDouble(), 22.4);
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT R_zavkaf FROM REJTING_ZAVKAF WHERE Id_Person = 1")).toDouble(), 22.22);
+    }
+
     // Which post counts as the head of person 9: rows (person, kind, department[, actuality]) in key order.
     void headOfDepartment_data()
     {
@@ -216,7 +275,8 @@ private slots:
         ExecOn(db, QStringLiteral("INSERT INTO PERSON (Person_ID, Surname) VALUES (1, 'Г')"));
         Post(db, 1, HeadDepartment, 10);
         Post(db, 2, 1, 10);
-        // Two stale rows of the pair: both are updated.
+        // Two stale rows of the pair (a database made before the unique keys): both are updated.
+        AllowDuplicateRatingRows(db);
         ExecOn(db, QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R, Kpk_nm) VALUES (2, ?, 1, 0.5), "
                                   "(2, ?, 2, 0.5)"), {Y, Y});
         TSilentRatingSink sink;
@@ -249,6 +309,7 @@ private slots:
         Person(db, 2, 5.0, Y);
         Post(db, 1, HeadDepartment, 10);
         Post(db, 2, 1, 10);
+        AllowDuplicateRatingRows(db);
         ExecOn(db, duplicate, {Y, Y});
         TSilentRatingSink sink;
         try {
@@ -317,7 +378,9 @@ private slots:
         const TRatingRow member = GetRating(3, Y);
         QCOMPARE(double(member.Sum), 30.0);
         QCOMPARE(double(member.Caf), 0.0); // not a head: no rows keyed by the member
-        // A failure inside the procedure leaves nothing half-written.
+        // A failure inside the procedure leaves nothing half-written (a duplicate rate total of a
+        // database made before the unique keys).
+        AllowDuplicateRatingRows(db);
         ExecOn(db, QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (10,?,9)"), {Y});
         ExecOn(db, QStringLiteral("UPDATE NAVMET SET Result = 50 WHERE Person_ID = 2"));
         QVERIFY_THROWS_EXCEPTION(EKelvaroError, CalcRating(2, Y));

@@ -7,7 +7,8 @@
 #include "rating/frmcalculate.h"
 #include "rating/ratingdeletion.h"
 #include "rating/ratingpanel.h"
-#include "rating/ratingserver.h"
+#include "activities/ratingnotice.h"
+#include "db/serverinfo.h"
 #include "rating_helper.h"
 #include "server/schema.h"
 #include <QComboBox>
@@ -206,6 +207,38 @@ private slots:
         RecalcAndShowRating(5, QString(), &panel);
         QCOMPARE(TQuery::ExecutedStatements(), before);
         QCOMPARE(panel.Series1()->count(), 3);
+    }
+
+    // The tree tells that it had a person's rating recomputed: the panel shows what the database now
+    // holds, for the logged-in person and the current year only. Each field has a name of its own.
+    void noticeShowsStoredRating()
+    {
+        const QString year = GetPeriodGenerator().GetTrainingPeriod();
+        const int me = FPersons.first();
+        const TRoleSet roles = CurrentPerson().AccessType;
+        CurrentPerson().FPersonID = me;
+        CurrentPerson().AccessType = TRoleSet(rlUser);
+        TRatingPanel panel;
+        panel.ShowRatingValues(1, 1, 1, 3, 0, 0);
+        QSqlDatabase db = Connector().Database();
+        ExecOn(db, QStringLiteral("DELETE FROM REJTING_NPP WHERE Id_Person = ? AND Teach_years = ?"), {me, year});
+        ExecOn(db, QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R_n_m, R_n_i, R_o_v, R) "
+                                  "VALUES (?,?,2.5,4,0.25,6.75)"), {me, year});
+        TRatingNotice::Instance().Notify(me + 1000, year); // someone else: nothing to show
+        TRatingNotice::Instance().Notify(me, QStringLiteral("2008-2009")); // another year: neither
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRnpp")), QStringLiteral("3"));
+        TRatingNotice::Instance().Notify(me, year);
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRnm")), QStringLiteral("2,5"));
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRni")), QStringLiteral("4"));
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRov")), QStringLiteral("0,25"));
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRnpp")), QStringLiteral("6,75"));
+        QCOMPARE(panel.Series1()->slices().at(1)->value(), 4.0);
+        QSet<QString> names;
+        for (const char *f : {"fc_edtRnm", "fc_edtRni", "fc_edtRov", "fc_edtRnpp", "fc_edtRkaf", "fc_edtRzk"})
+            names << panel.Field(QLatin1String(f))->accessibleName();
+        QCOMPARE(names.size(), 6);
+        QVERIFY(!names.contains(QString()));
+        CurrentPerson().AccessType = roles;
     }
 
     void panelViewFollowsRoleSet_data()

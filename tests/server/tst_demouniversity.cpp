@@ -184,6 +184,39 @@ private slots:
         Connector().Close();
     }
 
+    // The handed-out passwords are complete before the commit, and the staff exist only after it:
+    // a failure there (a logins file that cannot be written) leaves no staff whose passwords are lost.
+    void loginsAreHandedOutBeforeTheCommit()
+    {
+        QSqlDatabase db = NewDatabase(QStringLiteral("before"));
+        const QString path = db.databaseName();
+        int seenLogins = 0;
+        qint64 committedStaff = -1;
+        const TDemoResult r = TDemoUniversity::Generate(db, Small(4), [&](const TDemoResult &result) {
+            seenLogins = static_cast<int>(result.Logins.size());
+            TConnectionInfo info;
+            info.FServer = path;
+            QSqlDatabase other = TConnector::OpenNamed(info, QStringLiteral("before.other"));
+            committedStaff = Scalar(other, QStringLiteral("SELECT COUNT(*) FROM PERSON")).toLongLong();
+            other = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("before.other"));
+        });
+        QCOMPARE(seenLogins, static_cast<int>(r.Logins.size()));
+        QVERIFY(seenLogins > 4);
+        QCOMPARE(committedStaff, 0);
+        QCOMPARE(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM PERSON")).toInt(), r.Persons);
+
+        QSqlDatabase failed = NewDatabase(QStringLiteral("failed"));
+        QVERIFY_THROWS_EXCEPTION(EKelvaroError, TDemoUniversity::Generate(failed, Small(4), [](const TDemoResult &) {
+            throw EKelvaroError(QStringLiteral("диск заповнено"));
+        }));
+        QCOMPARE(Scalar(failed, QStringLiteral("SELECT COUNT(*) FROM PERSON")).toInt(), 0);
+        QCOMPARE(Scalar(failed, QStringLiteral("SELECT COUNT(*) FROM AUTORIZACIA")).toInt(), 0);
+        db = failed = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("before"));
+        TConnector::CloseNamed(QStringLiteral("failed"));
+    }
+
     void refusesBadOptionsAndAFilledDatabase_data()
     {
         QTest::addColumn<int>("staff");

@@ -242,28 +242,6 @@ private slots:
         TConnector::CloseNamed(QStringLiteral("doubles"));
     }
 
-    // Logins are never deleted: the leading row keeps the login, the others get a visible new one.
-    void duplicateLoginsAreRenamed()
-    {
-        QSqlDatabase db = OpenFresh(QStringLiteral("logins"));
-        TMigrations::Apply(db, TMigrations::All().mid(0, 4));
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO AUTORIZACIA (Id_aut, Login, Person_ID, Actuality) VALUES "
-                                      "(1, 'ivan', 1, 1), (2, 'ivan', 2, 0), (3, 'ivan', 3, 0), (4, 'Ivan', 4, 0)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO tbl_user (ID, Login, Actuality) VALUES (1, 'admin', 0), (2, 'admin', 0)")));
-        TSchema::Upgrade(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT group_concat(Login, ' ') FROM (SELECT Login FROM AUTORIZACIA ORDER BY Id_aut)")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("ivan~1 ivan ivan~3 Ivan"));
-        QCOMPARE(Scalar(db, QStringLiteral("SELECT group_concat(Login, ' ') FROM (SELECT Login FROM tbl_user ORDER BY ID)")).toString(),
-                 QStringLiteral("admin admin~2"));
-        QVERIFY(!q.exec(QStringLiteral("INSERT INTO AUTORIZACIA (Login) VALUES ('ivan')")));
-        QVERIFY(!q.exec(QStringLiteral("INSERT INTO tbl_user (Login) VALUES ('admin')")));
-        q = QSqlQuery();
-        db = QSqlDatabase();
-        TConnector::CloseNamed(QStringLiteral("logins"));
-    }
-
     // The file of a new database is the owner's alone; a missing folder is refused, not created.
     void newFileIsOwnerOnlyAndFolderMustExist()
     {

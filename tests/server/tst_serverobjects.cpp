@@ -71,6 +71,9 @@ private slots:
         Exec(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R_n_m, R_n_i, R_o_v, R) VALUES "
                             "(1, '2017-2018', 1.5, 2.5, 6, 10), (2, '2017-2018', NULL, NULL, NULL, NULL), "
                             "(1, '2018-2019', 1, 1, 1, 3)"));
+        // Two department rows of one year: a database made before the unique keys, whose rows the
+        // functions must still read as they are.
+        Exec(QStringLiteral("DROP INDEX UX_REJTING_KAF_PersonYear"));
         Exec(QStringLiteral("INSERT INTO REJTING_KAF (Id_kaf, Id_Person, Teach_years, R_kaf) VALUES "
                             "(1, 1, '2017-2018', 24), (2, 1, '2018-2019', 5), (3, 1, '2018-2019', 7)"));
         Exec(QStringLiteral("INSERT INTO REJTING_ZAVKAF (Id_Person, Teach_years, R_zavkaf) VALUES (1, '2017-2018', 17.2)"));

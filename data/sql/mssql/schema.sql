@@ -52,7 +52,7 @@ CREATE TABLE dbo.AUTORIZACIA (
 );
 GO
 
-CREATE UNIQUE INDEX UX_AUTORIZACIA_Login ON dbo.AUTORIZACIA (Login) WHERE Login IS NOT NULL;
+CREATE INDEX IX_AUTORIZACIA_Login ON dbo.AUTORIZACIA (Login);
 GO
 
 CREATE INDEX IX_AUTORIZACIA_Person ON dbo.AUTORIZACIA (Person_ID);
@@ -67,7 +67,7 @@ CREATE TABLE dbo.tbl_user (
 );
 GO
 
-CREATE UNIQUE INDEX UX_tbl_user_Login ON dbo.tbl_user (Login) WHERE Login IS NOT NULL;
+CREATE INDEX IX_tbl_user_Login ON dbo.tbl_user (Login);
 GO
 
 CREATE TABLE dbo.POSADA (
@@ -972,9 +972,20 @@ BEGIN
 END;
 GO
 
+-- Failed logins and password resets per key (the client's login throttle).
+CREATE TABLE dbo.LoginFailures (
+  Scope int NOT NULL,
+  Login nvarchar(255) COLLATE Cyrillic_General_CS_AS NOT NULL,
+  Failures int NOT NULL DEFAULT 0,
+  LastFailure datetime NULL,
+  CONSTRAINT PK_LoginFailures PRIMARY KEY (Scope, Login)
+);
+GO
+
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікальні ключі');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (6, N'Невдалі спроби входу');
 GO

@@ -7,6 +7,7 @@
 #include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "db/settings.h"
+#include "db/transaction.h"
 #include "ui/busyscope.h"
 #include "recordviews.h"
 #include <QAction>
@@ -16,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -47,19 +46,9 @@ const TRecordTable *KindTable(TWorkKind kind)
 // Runs the steps in one transaction of the shared connection; rolls back and rethrows on failure.
 void InTransaction(const std::function<void()> &steps)
 {
-    QSqlDatabase db = Connector().Database();
-    if (!db.isValid() || !db.isOpen())
-        throw EDatabaseError(QStringLiteral("Немає з'єднання з базою даних"));
-    const bool own = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    try {
-        steps();
-        if (own && !db.commit())
-            throw EDatabaseError(db.lastError().text(), db.lastError().nativeErrorCode());
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
-    }
+    TTransaction scope(Connector().Database());
+    steps();
+    scope.Commit();
 }
 
 // A label whose run of blanks holds a combo box. The combo follows the label's font (the window

@@ -1,0 +1,85 @@
+#include "loginthrottle.h"
+#include "db/connector.h"
+#include "db/statementcatalogue.h"
+#include "db/transaction.h"
+#include <QCryptographicHash>
+
+namespace {
+const QString &sqlState = KELVARO_SQL("LoginThrottle.State",
+    "SELECT Failures, DATEDIFF(second, LastFailure, GETDATE()) AS Elapsed FROM LoginFailures "
+    "WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
+const QString &sqlCount = KELVARO_SQL("LoginThrottle.Count",
+    "UPDATE LoginFailures SET Failures = Failures + 1, LastFailure = GETDATE() "
+    "WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
+const QString &sqlFirst = KELVARO_SQL("LoginThrottle.First",
+    "INSERT INTO LoginFailures (Scope, Login, Failures, LastFailure) VALUES (:Scope, :Login, 1, GETDATE())");
+const QString &sqlForget = KELVARO_SQL("LoginThrottle.Forget",
+    "DELETE FROM LoginFailures WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
+
+constexpr int kFirstDelay = 5;
+constexpr int kMaxDelay = 10 * 60;
+// The key column holds what a login column can; a longer text cannot be a login anyway.
+constexpr int kMaxKey = 255;
+
+QString Key(const QString &key) { return key.left(kMaxKey); }
+} // namespace
+
+int TLoginThrottle::DelayAfter(int failures)
+{
+    if (failures < FreeFailures)
+        return 0;
+    int delay = kFirstDelay;
+    for (int i = FreeFailures; i < failures && delay < kMaxDelay; ++i)
+        delay *= 2;
+    return qMin(delay, kMaxDelay);
+}
+
+int TLoginThrottle::WaitLeft(TThrottleScope scope, const QString &key)
+{
+    FQuery.SetSQL(sqlState);
+    FQuery.Param(QStringLiteral("Scope"), static_cast<int>(scope));
+    FQuery.Param(QStringLiteral("Login"), Key(key));
+    FQuery.Open();
+    if (FQuery.Eof()) {
+        FQuery.Close();
+        return 0;
+    }
+    const int delay = DelayAfter(FQuery.FieldByName(QStringLiteral("Failures")).toInt());
+    const qint64 elapsed = FQuery.FieldByName(QStringLiteral("Elapsed")).toLongLong();
+    FQuery.Close();
+    // A clock set back makes elapsed negative: still never more than one full delay.
+    return static_cast<int>(qBound(qint64(0), qint64(delay) - elapsed, qint64(delay)));
+}
+
+void TLoginThrottle::Failure(TThrottleScope scope, const QString &key)
+{
+    TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
+    FQuery.SetSQL(sqlCount);
+    FQuery.Param(QStringLiteral("Scope"), static_cast<int>(scope));
+    FQuery.Param(QStringLiteral("Login"), Key(key));
+    if (FQuery.ExecSQL() == 0) {
+        FQuery.SetSQL(sqlFirst);
+        FQuery.Param(QStringLiteral("Scope"), static_cast<int>(scope));
+        FQuery.Param(QStringLiteral("Login"), Key(key));
+        FQuery.ExecSQL();
+    }
+    tx.Commit();
+}
+
+void TLoginThrottle::Success(TThrottleScope scope, const QString &key)
+{
+    FQuery.SetSQL(sqlForget);
+    FQuery.Param(QStringLiteral("Scope"), static_cast<int>(scope));
+    FQuery.Param(QStringLiteral("Login"), Key(key));
+    FQuery.ExecSQL();
+}
+
+QString TLoginThrottle::ResetKey(const QString &lastName, const QString &firstName, const QString &middleName,
+                                 const QDate &birthDate)
+{
+    const QString text = QStringList{lastName.trimmed().toCaseFolded(), firstName.trimmed().toCaseFolded(),
+                                     middleName.trimmed().toCaseFolded(),
+                                     birthDate.toString(QStringLiteral("dd.MM.yyyy"))}
+                             .join(QChar(0x1F));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}

@@ -1,0 +1,7 @@
+#include "ratingnotice.h"
+
+TRatingNotice &TRatingNotice::Instance()
+{
+    static TRatingNotice notice;
+    return notice;
+}

@@ -1,0 +1,147 @@
+#include "db/admincommand.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "db/serverobjects.h"
+#include "server/embeddeddatabase.h"
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// kelvaro-admin as an administrator meets it: what it prints, what it leaves on disk.
+class TestAdminTool : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString FDb;
+
+    static int Run(const QString &command, const QStringList &args, QString *out, QString *err = nullptr)
+    {
+        for (const TAdminCommand &c : TAdminCommands::All()) {
+            if (c.Name != command)
+                continue;
+            QString o, e;
+            QTextStream os(&o), es(&e);
+            TAdminContext ctx{args, os, es};
+            const int rc = c.Run(ctx);
+            os.flush();
+            es.flush();
+            if (out)
+                *out = o;
+            if (err)
+                *err = e;
+            return rc;
+        }
+        qFatal("no command %s", qPrintable(command));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        FDb = FDir.filePath(QStringLiteral("admin.db"));
+        QSqlDatabase db = TEmbeddedDatabase::CreateNamed(FDb, QStringLiteral("prepare"));
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("prepare"));
+        // A procedure that writes through statements of its own, as the server procedures do.
+        TServerObjects::RegisterProcedure(QStringLiteral("TestWriteThree"), [](QSqlDatabase &db, const QVariantList &) {
+            QSqlQuery q(db);
+            for (int i = 0; i < 3; ++i)
+                if (!q.exec(QStringLiteral("INSERT INTO Zvit (n, nk) VALUES (1, 2)")))
+                    throw EDatabaseError(q.lastError().text());
+        });
+    }
+
+    // A stored value reaches the terminal as text only: no control character gets through.
+    void sqlShowsControlCharactersAsEscapes_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("escape sequence") << QStringLiteral("a\x1b]0;owned\x07z") << QStringLiteral("a\\x1b]0;owned\\x07z");
+        QTest::newRow("tab, line breaks, backslash") << QStringLiteral("a\tb\nc\rd\\e") << QStringLiteral("a\\tb\\nc\\rd\\\\e");
+        QTest::newRow("delete and C1 introducer") << QStringLiteral("x\x7f" "y") + QChar(0x9b) + QStringLiteral("2J")
+                                                  << QStringLiteral("x\\x7fy\\x9b2J");
+        QTest::newRow("ordinary text stays") << QStringLiteral("Ґанок, «лапки» і ’") << QStringLiteral("Ґанок, «лапки» і ’");
+    }
+    void sqlShowsControlCharactersAsEscapes()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QString out, err;
+        QCOMPARE(Run(QStringLiteral("sql"),
+                     {QStringLiteral("--db"), FDb, QStringLiteral("--param"), QStringLiteral("V=") + value,
+                      QStringLiteral("SELECT :V AS v")},
+                     &out, &err),
+                 0);
+        QCOMPARE(out, QStringLiteral("v\n") + shown + QStringLiteral("\n"));
+    }
+
+    // The count of changed rows includes what a procedure wrote.
+    void sqlCountsRowsAProcedureChanged()
+    {
+        QString out, err;
+        QCOMPARE(Run(QStringLiteral("sql"), {QStringLiteral("--db"), FDb, QStringLiteral("EXEC TestWriteThree")}, &out, &err), 0);
+        QCOMPARE(out, QStringLiteral("Змінено рядків: 3\n"));
+        QCOMPARE(Run(QStringLiteral("sql"), {QStringLiteral("--db"), FDb, QStringLiteral("DELETE FROM Zvit")}, &out, &err), 0);
+        QCOMPARE(out, QStringLiteral("Змінено рядків: 3\n"));
+    }
+
+    // --db and --logins never create folders: a typo is refused with the folder named.
+    void missingFoldersAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("/nonexistent-kelvaro-folder/x.db");
+        QTest::newRow("init --db") << "init" << QStringList{QStringLiteral("--db"), missing}
+                                   << "Папки для файлу бази даних не існує";
+        QTest::newRow("demo --db") << "demo" << QStringList{QStringLiteral("--db"), missing, QStringLiteral("--staff"), QStringLiteral("5")}
+                                   << "Папки для файлу бази даних не існує";
+        QTest::newRow("demo --logins") << "demo"
+                                       << QStringList{QStringLiteral("--db"), QStringLiteral("@DB@"), QStringLiteral("--logins"),
+                                                      QStringLiteral("/nonexistent-kelvaro-folder/logins.txt")}
+                                       << "папки для файлу логінів не існує";
+    }
+    void missingFoldersAreRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        args.replaceInStrings(QStringLiteral("@DB@"), FDir.filePath(QStringLiteral("never.db")));
+        QString out, err;
+        QCOMPARE(Run(command, args, &out, &err), 1);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/nonexistent-kelvaro-folder")));
+        QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("never.db"))));
+    }
+
+    // The logins file holds every handed-out login, owner-only; a database that refuses the demo
+    // leaves no file behind.
+    void demoWritesTheLoginsFile()
+    {
+        const QString db = FDir.filePath(QStringLiteral("demo.db"));
+        const QString logins = FDir.filePath(QStringLiteral("logins.txt"));
+        QString out, err;
+        QCOMPARE(Run(QStringLiteral("demo"), {QStringLiteral("--db"), db, QStringLiteral("--staff"), QStringLiteral("20"),
+                                             QStringLiteral("--records"), QStringLiteral("1"), QStringLiteral("--logins"), logins},
+                     &out, &err),
+                 0);
+        QFile f(logins);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 5, qPrintable(err));
+        QVERIFY(lines.first().startsWith(QStringLiteral("su.user\t")));
+        QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(db) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        const QString again = FDir.filePath(QStringLiteral("logins2.txt"));
+        QCOMPARE(Run(QStringLiteral("demo"), {QStringLiteral("--db"), db, QStringLiteral("--logins"), again}, &out, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("уже містить співробітників")), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(again));
+    }
+};
+
+QTEST_MAIN(TestAdminTool)
+#include "tst_admintool.moc"
