@@ -46,8 +46,8 @@ int AdminReport(TAdminContext &ctx)
         ctx.Err << kUsage;
         return 2;
     }
-    const TReportDefinitionPtr def = TReportRegistry::Find(name);
-    if (!def) {
+    const TReportDefinitionPtr named = TReportRegistry::Find(name);
+    if (!named) {
         ctx.Err << "Невідомий звіт: " << name << " (перелік: kelvaro-admin report --list)\n";
         return 2;
     }
@@ -62,9 +62,17 @@ int AdminReport(TAdminContext &ctx)
         }
         params.insert(kv.left(eq), kv.mid(eq + 1));
     }
-    const QString problem = def->CheckParams(params);
+    const QString problem = named->CheckParams(params);
     if (!problem.isEmpty()) {
         ctx.Err << problem << "\n";
+        return 2;
+    }
+    TReportDefinitionPtr def = named;
+    try {
+        if (TReportDefinitionPtr specific = named->ForParams(params))
+            def = specific;
+    } catch (const EKelvaroError &e) {
+        ctx.Err << e.Message() << "\n";
         return 2;
     }
     TExportFormat format;

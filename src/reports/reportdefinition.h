@@ -37,6 +37,11 @@ public:
     virtual QList<TReportParam> Params() const = 0;
     // The data sets and the report's own (local) variables; throws on a database error.
     virtual TReportData LoadData(const TReportParams &params) const = 0;
+    // A report whose template depends on its parameters (one of several lists) returns the
+    // definition that serves them; null when this one does. Throws EKelvaroError for a bad value.
+    virtual std::shared_ptr<const TReportDefinition> ForParams(const TReportParams &) const { return nullptr; }
+    // Every definition ForParams can return (their templates ship with this one).
+    virtual QList<std::shared_ptr<const TReportDefinition>> Variants() const { return {}; }
 
     // Relative path of the template below a data folder ("Template/TfrmRepRatingKaf/RepRatingKaf.fr3").
     QString TemplatePath() const;

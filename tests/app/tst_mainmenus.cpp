@@ -58,15 +58,17 @@ private slots:
         QTest::addColumn<QStringList>("actions");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
         const QStringList work = {"Action23", "Action24", "Action25", "actMerovit"};
-        QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Допомога"}
-                                  << base + work;
-        QTest::newRow("head of department") << TRoleSet(rlHeadDepartment)
-                                            << QStringList{"Користувач", "Облік", "Допомога"} << base + work;
+        QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
+                                  << base + work + QStringList{"Action19"};
+        QTest::newRow("head of department")
+            << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
+            << base + work + QStringList{"Action19", "Action20", "Action12"};
         QTest::newRow("administrator")
-            << TRoleSet(rlAdmin) << QStringList{"&Адміністрування", "Користувач", "Налаштування", "Статистичні звіти", "Допомога"}
+            << TRoleSet(rlAdmin)
+            << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
-                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater"};
+                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()

@@ -287,6 +287,10 @@ void TestReportEngine::lintShippedTemplates()
         AddGlobalVariables(data);
         const QStringList problems = t.Lint(data);
         QVERIFY2(problems.isEmpty(), qPrintable(d->Name() + u':' + problems.join(u'\n')));
+        for (const TReportDefinitionPtr &v : d->Variants()) {
+            owned << v->TemplatePath();
+            QVERIFY2(!ShippedTemplate(v->TemplatePath()).Source().isEmpty(), qPrintable(v->TemplatePath()));
+        }
     }
     // Every shipped template belongs to a report, so the lint above sees all of them.
     for (const QString &folder : {QStringLiteral("Template"), QStringLiteral("Reports-FR")}) {
