@@ -415,7 +415,7 @@ void TKindEngine::Build()
         FHook->OnBuilt(*this);
     UpdateDynamic();
     NameInputs();
-    FForm->adjustSize();
+    FForm->FitWindow();
 }
 
 void TKindEngine::LoadParamRows(const QString &when)
@@ -1023,10 +1023,7 @@ void TKindEngine::UpdateDynamic()
     if (resized) {
         // The window follows its optional groups: shown, it has its full height; hidden, it is
         // shorter by the group.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        FForm->layout()->invalidate();
-        FForm->layout()->activate();
-        FForm->resize(FForm->width(), shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
+        FForm->FitWindow(shownHeight);
     }
     NameInputs();
 }
