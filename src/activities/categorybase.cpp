@@ -7,6 +7,11 @@
 #include "ui/formats.h"
 #include "ui/formula.h"
 #include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,9 +40,16 @@ TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBa
     FFrame->setObjectName(QStringLiteral("shpFrame"));
     FFrame->setFrameShape(QFrame::StyledPanel);
     auto *frameLayout = new QVBoxLayout(FFrame);
-    FBody = new QVBoxLayout;
+    // Only the inputs scroll: the points row below them and the buttons beside stay in view
+    // when the screen is lower than the form.
+    FBodyScroll = new TBodyScrollArea(FFrame);
+    auto *content = new QWidget(FBodyScroll);
+    content->setObjectName(QStringLiteral("scrollBodyContent"));
+    FBody = new QVBoxLayout(content);
+    FBody->setContentsMargins(0, 0, 0, 0);
+    FBodyScroll->setWidget(content);
     FFooter = new QVBoxLayout;
-    frameLayout->addLayout(FBody);
+    frameLayout->addWidget(FBodyScroll, 1);
     frameLayout->addLayout(FFooter);
     row->addWidget(FFrame, 1);
 
@@ -71,6 +83,94 @@ TfrmCategoryBase::TfrmCategoryBase(TCategory category, QWidget *parent) : TfrmBa
 }
 
 TfrmCategoryBase::~TfrmCategoryBase() = default;
+
+TBodyScrollArea::TBodyScrollArea(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("scrollBody"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QSize TBodyScrollArea::sizeHint() const
+{
+    // The whole content, not the scroll area's usual bounded guess: the window is as tall as its
+    // inputs need wherever the screen allows it.
+    const QMargins m = contentsMargins();
+    const QSize content = widget() ? widget()->sizeHint() : QSize();
+    return content + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+bool TBodyScrollArea::viewportEvent(QEvent *event)
+{
+    // The content asks for another size: the window's layout must ask this area again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::viewportEvent(event);
+}
+
+QSize TBodyScrollArea::minimumSizeHint() const
+{
+    // As wide as the inputs and a scroll bar, so that nothing is cut at the side; a few rows high.
+    const QMargins m = contentsMargins();
+    const int width = (widget() ? widget()->minimumSizeHint().width() : 0) + verticalScrollBar()->sizeHint().width();
+    const int height = qMin(sizeHint().height(), 4 * fontMetrics().height());
+    return QSize(width + m.left() + m.right(), height);
+}
+
+QRect TfrmCategoryBase::AvailableArea() const
+{
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void TfrmCategoryBase::FitWindow(int height) { FitWindowTo(AvailableArea(), height); }
+
+void TfrmCategoryBase::FitWindowTo(const QRect &area, int height)
+{
+    // The scroll area and the frame around it do not hear of their content's new size by
+    // themselves: each is asked again, inside out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout *body = FBodyScroll->widget()->layout())
+        body->activate();
+    FBodyScroll->updateGeometry();
+    FFrame->layout()->invalidate();
+    FFrame->layout()->activate();
+    FFrame->updateGeometry();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    if (height >= 0)
+        size.setHeight(qMax(height, minimumSizeHint().height()));
+    if (area.isEmpty()) {
+        resize(size);
+        return;
+    }
+    // Until the window manager has framed the window its title bar is guessed.
+    QSize extra = frameGeometry().size() - this->size();
+    if (extra.isNull())
+        extra.setHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QSize most = (area.size() - extra).expandedTo(minimumSizeHint());
+    setMaximumSize(most);
+    size = size.boundedTo(most);
+    if (isVisible()) {
+        // A shown window keeps its place: it grows down to the screen's bottom and its inputs
+        // scroll beyond; it moves up only when even its smallest height would fall off.
+        const QRect frame = frameGeometry();
+        const int room = area.bottom() + 1 - frame.top() - extra.height();
+        const int fitted = qMax(qMin(size.height(), room), minimumSizeHint().height());
+        size.setHeight(fitted);
+        size.setWidth(qMin(qMax(size.width(), this->size().width()), most.width()));
+        resize(size);
+        if (fitted > room)
+            move(pos().x(), pos().y() - (fitted - room));
+        return;
+    }
+    resize(size);
+}
 
 QVariant TfrmCategoryBase::Field(TRecordField f) const
 {

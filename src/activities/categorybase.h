@@ -7,6 +7,7 @@
 #include "records.h"
 #include "sqlgenerator.h"
 #include "ui/frmbase.h"
+#include <QScrollArea>
 #include <QVariant>
 #include <functional>
 
@@ -17,6 +18,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+
+// The scrolling part of a category form: it asks for its whole content, and the window limits it.
+class TBodyScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TBodyScrollArea(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+};
 
 class TfrmCategoryBase : public TfrmBase {
     Q_OBJECT
@@ -54,6 +67,14 @@ public:
     QVBoxLayout *Body() const { return FBody; }
     QVBoxLayout *Footer() const { return FFooter; }
     QVBoxLayout *ButtonsColumn() const { return FButtons; }
+    QScrollArea *BodyScroll() const { return FBodyScroll; }
+
+    // The window takes the size its content needs (or the given height) within the available
+    // area of its screen, which also bounds its size from then on. A shown window keeps its
+    // position and grows at most down to the area's bottom; its inputs scroll beyond.
+    void FitWindow(int height = -1);
+    void FitWindowTo(const QRect &area, int height = -1);
+    QRect AvailableArea() const;
 
     TNotifyEvent onBeforeSave;
     TNotifyEvent onAfterSave;
@@ -71,6 +92,7 @@ private:
     TRecordObject *FRecord = nullptr;
     QLabel *FlblFrmCaption;
     QFrame *FFrame;
+    TBodyScrollArea *FBodyScroll;
     QVBoxLayout *FBody;
     QVBoxLayout *FFooter;
     QVBoxLayout *FButtons;

@@ -21,7 +21,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <muParser.h>
+#include "kindchecker.h"
+#include "kindbuilder.h"
 #include <cmath>
 
 namespace {
@@ -71,8 +72,6 @@ bool IsPlaceholder(const QWidget *w)
     return c && c->currentIndex() >= 0 && c->currentText() == UndefinedName();
 }
 
-int PlaceCount(const QString &fmt) { return int(fmt.count(QStringLiteral("%s"))); }
-
 } // namespace
 
 bool TKindHooks::Register(const QString &name, TKindHook hook)
@@ -87,8 +86,10 @@ const TKindHook *TKindHooks::Find(const QString &name)
     return it == Hooks().constEnd() ? nullptr : &it.value();
 }
 
-TKindEngine::TKindEngine(TfrmCategoryBase *form, QJsonObject spec) : FForm(form), FSpec(std::move(spec))
+TKindEngine::TKindEngine(TfrmCategoryBase *form, QJsonObject spec) : FForm(form), FSpec(std::move(spec)), FTexts(*this),
+      FBuilder(form, FSpec, FW, [this](const QString &id) { SafeInputChanged(id); })
 {
+    FEval.OnRefresh = [this](std::map<std::string, double> &vars) { RefreshVariables(vars); };
     const QString hook = FSpec.value(QStringLiteral("hook")).toString();
     if (!hook.isEmpty()) {
         FHook = TKindHooks::Find(hook);
@@ -103,319 +104,47 @@ TKindEngine::~TKindEngine() = default;
 
 QWidget *TKindEngine::Widget(const QString &id) const
 {
-    for (const TInput &i : FInputs)
+    for (const TKindInput &i : FW.Inputs)
         if (i.Id == id)
             return i.Widget;
-    if (auto *g = FGroups.value(id))
+    if (auto *g = FW.Groups.value(id))
         return g;
     return FForm->findChild<QWidget *>(id);
-}
-
-// ---- construction -----------------------------------------------------------------------------
-
-QLabel *TKindEngine::MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent)
-{
-    // Labels of computed boxes carry no prefix: they describe a display, not an input to fill.
-    QString name = TFormBase::LabelNameFor(inputId);
-    if (name.startsWith(QStringLiteral("fc_"), Qt::CaseInsensitive))
-        name = name.mid(3);
-    if (name.isEmpty())
-        name = QStringLiteral("lbl_") + inputId;
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    if (text.isString())
-        l->setText(text.toString());
-    // Only long labels wrap: the mandatory star follows the end of a one-line caption.
-    l->setWordWrap(l->text().size() > 45);
-    return l;
-}
-
-void TKindEngine::NameInputs()
-{
-    // Screen readers read an input by its label: the caption without the colon and star.
-    static const QRegularExpression tail(QStringLiteral("[\\s:*]+$"));
-    for (const TInput &i : FInputs) {
-        QString name;
-        if (i.Label)
-            name = i.Label->text();
-        else if (auto *rg = qobject_cast<TRadioGroup *>(i.Widget))
-            name = rg->title();
-        else if (i.Id == u"fc_memInfo")
-            name = QStringLiteral("Інформація");
-        name.remove(tail);
-        if (i.Widget && !name.isEmpty() && i.Widget->accessibleName() != name)
-            i.Widget->setAccessibleName(name);
-    }
-}
-
-void TKindEngine::AddRow(QLayout *into, QLabel *label, QWidget *w)
-{
-    if (label) {
-        // The label names its input and Alt+letter reaches it.
-        QWidget *input = w;
-        if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QSpinBox *>(w)
-            && !qobject_cast<QComboBox *>(w) && !qobject_cast<TDatePicker *>(w))
-            if (auto *inner = w->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                input = inner; // a box holding the input and its unit
-        label->setBuddy(input);
-    }
-    if (auto *form = qobject_cast<QFormLayout *>(into)) {
-        if (label)
-            form->addRow(label, w);
-        else
-            form->addRow(w);
-        return;
-    }
-    if (label)
-        into->addWidget(label);
-    into->addWidget(w);
-}
-
-QGroupBox *TKindEngine::MakeGroup(const QString &id, const QJsonValue &caption, QLayout *into)
-{
-    auto *g = new QGroupBox(FForm);
-    g->setObjectName(id);
-    if (caption.isString())
-        g->setTitle(caption.toString());
-    auto *fl = new QFormLayout(g);
-    fl->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    AddRow(into, nullptr, g);
-    FGroups.insert(id, g);
-    return g;
-}
-
-QLayout *TKindEngine::LayoutFor(const QJsonObject &in)
-{
-    const QString group = in.value(QStringLiteral("group")).toString();
-    if (group.isEmpty())
-        return FForm->Body()->itemAt(0)->layout();
-    if (QGroupBox *g = FGroups.value(group))
-        return g->layout();
-    for (const QJsonValue &gv : FSpec.value(QStringLiteral("groups")).toArray()) {
-        const QJsonObject go = gv.toObject();
-        if (go.value(QStringLiteral("id")).toString() == group)
-            return MakeGroup(group, go.value(QStringLiteral("caption")), FForm->Body()->itemAt(0)->layout())->layout();
-    }
-    throw EKelvaroError(QStringLiteral("Каталог форм: невідома група ") + group);
-}
-
-void TKindEngine::BuildInput(const QJsonObject &in, QLayout *into)
-{
-    const QString kind = in.value(QStringLiteral("kind")).toString();
-    QString id = in.value(QStringLiteral("id")).toString();
-    TInput input;
-    input.Kind = kind;
-    input.Spec = in;
-    QWidget *parent = into->parentWidget() ? into->parentWidget() : FForm;
-
-    auto connectChanged = [this](QWidget *w, const QString &iid) {
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            QObject::connect(e, &QLineEdit::textChanged, FForm, [this, iid] { SafeInputChanged(iid); });
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-            QObject::connect(m, &QPlainTextEdit::textChanged, FForm, [this, iid] { SafeInputChanged(iid); });
-        else if (auto *r = qobject_cast<TRadioGroup *>(w))
-            QObject::connect(r, &TRadioGroup::ItemIndexChanged, FForm, [this, iid] { SafeInputChanged(iid); });
-        else if (auto *d = qobject_cast<TDatePicker *>(w))
-            QObject::connect(d, &TDatePicker::Changed, FForm, [this, iid] { SafeInputChanged(iid); });
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            QObject::connect(c, &QComboBox::currentIndexChanged, FForm, [this, iid] { SafeInputChanged(iid); });
-        else if (auto *s = qobject_cast<QSpinBox *>(w))
-            QObject::connect(s, &QSpinBox::valueChanged, FForm, [this, iid] { SafeInputChanged(iid); });
-    };
-
-    if (kind == u"protocol") {
-        const QJsonObject num = in.value(QStringLiteral("number")).toObject();
-        const QJsonObject date = in.value(QStringLiteral("date")).toObject();
-        QGroupBox *g = MakeGroup(id, in.value(QStringLiteral("caption")), into);
-        FGroups.insert(id, g);
-        QJsonObject n{{QStringLiteral("id"), num.value(QStringLiteral("id")).toString(QStringLiteral("mc_edtNumOrder"))},
-                      {QStringLiteral("kind"), QStringLiteral("edit")},
-                      {QStringLiteral("label"), num.value(QStringLiteral("label")).toString(QStringLiteral("№"))}};
-        QJsonObject d{{QStringLiteral("id"), date.value(QStringLiteral("id")).toString(QStringLiteral("mc_dtpDate"))},
-                      {QStringLiteral("kind"), QStringLiteral("date")},
-                      {QStringLiteral("label"), date.value(QStringLiteral("label")).toString(QStringLiteral("Дата"))}};
-        BuildInput(n, g->layout());
-        BuildInput(d, g->layout());
-        return;
-    }
-    if (kind == u"level") {
-        if (id.isEmpty())
-            id = QStringLiteral("rgSpec");
-        QJsonObject rg{{QStringLiteral("id"), id},
-                       {QStringLiteral("kind"), QStringLiteral("radio")},
-                       {QStringLiteral("caption"), in.value(QStringLiteral("caption"))},
-                       {QStringLiteral("items"), in.value(QStringLiteral("items"))},
-                       {QStringLiteral("lists"), in.value(QStringLiteral("lists"))},
-                       {QStringLiteral("specLabels"), in.value(QStringLiteral("specLabels"))}};
-        BuildInput(rg, into);
-        BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("mc_cbSpecName")},
-                               {QStringLiteral("kind"), QStringLiteral("combo")},
-                               {QStringLiteral("label"), in.value(QStringLiteral("specLabel")).toString(QStringLiteral("Спеціальність"))}},
-                   into);
-        BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("fc_edtCod")},
-                               {QStringLiteral("kind"), QStringLiteral("display")},
-                               {QStringLiteral("label"), in.value(QStringLiteral("codeLabel")).toString(QStringLiteral("Код"))}},
-                   into);
-        if (!FDirections) {
-            FDirections = std::make_unique<TDBTeachDirections>();
-            FSpecialist = std::make_unique<TDBTeachSpecialitys>();
-            FMaster = std::make_unique<TDBTeachSpecialitys>();
-            QStringList unused;
-            FDirections->GetNameList(&unused);
-            FSpecialist->GetNameList(&unused, ftParentID);
-            FMaster->GetNameList(&unused, ftOwnerID);
-        }
-        return;
-    }
-
-    input.Id = id;
-    if (kind == u"radio") {
-        auto *rg = new TRadioGroup(in.value(QStringLiteral("caption")).toString(), parent);
-        rg->setObjectName(id);
-        QStringList items;
-        for (const QJsonValue &v : in.value(QStringLiteral("items")).toArray())
-            items << v.toString();
-        rg->SetItems(items);
-        input.Widget = rg;
-        AddRow(into, nullptr, rg);
-    } else if (kind == u"edit" || kind == u"memo" || kind == u"display") {
-        QWidget *w = nullptr;
-        const bool memo = kind == u"memo" || in.value(QStringLiteral("memo")).toBool();
-        if (memo) {
-            auto *m = new QPlainTextEdit(parent);
-            m->setFixedHeight(kind == u"display" ? 64 : 52);
-            m->setTabChangesFocus(true);
-            w = m;
-        } else {
-            auto *e = new QLineEdit(parent);
-            if (in.contains(QStringLiteral("maxLength")))
-                e->setMaxLength(in.value(QStringLiteral("maxLength")).toInt());
-            w = e;
-        }
-        w->setObjectName(id);
-        if (kind == u"display") {
-            if (auto *e = qobject_cast<QLineEdit *>(w))
-                e->setReadOnly(true);
-            if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-                m->setReadOnly(true);
-        }
-        if (!in.value(QStringLiteral("numeric")).toString().isEmpty())
-            TFormBase::InstallNumberKeyFilter(w);
-        input.Widget = w;
-        if (kind != u"display" || in.contains(QStringLiteral("label")))
-            input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
-        if (in.contains(QStringLiteral("unit"))) {
-            auto *box = new QWidget(parent);
-            auto *h = new QHBoxLayout(box);
-            h->setContentsMargins(0, 0, 0, 0);
-            w->setParent(box);
-            h->addWidget(w, 1);
-            auto *unit = new QLabel(in.value(QStringLiteral("unit")).toString(), box);
-            unit->setObjectName(QStringLiteral("lblUnit_") + id);
-            h->addWidget(unit);
-            AddRow(into, input.Label, box);
-        } else {
-            AddRow(into, input.Label, w);
-        }
-    } else if (kind == u"date") {
-        auto *d = new TDatePicker(parent);
-        d->setObjectName(id);
-        input.Widget = d;
-        input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
-        AddRow(into, input.Label, d);
-    } else if (kind == u"share") {
-        if (id.isEmpty())
-            id = QStringLiteral("mc_sePercent");
-        input.Id = id;
-        auto *s = new QSpinBox(parent);
-        s->setObjectName(id);
-        s->setRange(0, 100);
-        s->setValue(100);
-        input.Widget = s;
-        input.Label = MakeLabel(id, in.value(QStringLiteral("label")).toString(QStringLiteral("Частка, %")), parent);
-        AddRow(into, input.Label, s);
-    } else if (kind == u"combo") {
-        auto *c = new QComboBox(parent);
-        c->setObjectName(id);
-        if (in.value(QStringLiteral("source")).toString() == u"tuitions") {
-            FTuitions = std::make_unique<TDBTuitions>();
-            QStringList names;
-            FTuitions->GetNameList(&names);
-            c->addItems(names);
-        }
-        c->setCurrentIndex(-1);
-        input.Widget = c;
-        input.Label = MakeLabel(id, in.value(QStringLiteral("label")), parent);
-        AddRow(into, input.Label, c);
-    } else if (kind == u"note") {
-        auto *l = new QLabel(parent);
-        l->setObjectName(id);
-        input.Widget = l;
-        AddRow(into, nullptr, l);
-    } else {
-        throw EKelvaroError(QStringLiteral("Каталог форм: невідомий вид поля ") + kind);
-    }
-    FInputs << input;
-    connectChanged(input.Widget, input.Id);
 }
 
 void TKindEngine::Build()
 {
     FUpdating = true;
-    auto *fl = new QFormLayout;
-    fl->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    FForm->Body()->insertLayout(0, fl);
-    FForm->lblFrmCaption()->setText(FSpec.value(QStringLiteral("headingLabel")).toString());
-
     LoadParamRows(QStringLiteral("create"));
-    for (const QJsonValue &v : FSpec.value(QStringLiteral("inputs")).toArray()) {
-        const QJsonObject in = v.toObject();
-        BuildInput(in, LayoutFor(in));
-    }
-    // The norm and the kind's note, then the fixed information text where the kind has one.
-    BuildInput(QJsonObject{{QStringLiteral("id"), FSpec.value(QStringLiteral("normBox")).toString(QStringLiteral("fc_edtTime"))},
-                           {QStringLiteral("kind"), QStringLiteral("display")},
-                           {QStringLiteral("label"), QStringLiteral("Норматив")},
-                           {QStringLiteral("unit"), QStringLiteral("[балів]")}},
-               fl);
-    BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("fc_memNote")},
-                           {QStringLiteral("kind"), QStringLiteral("display")},
-                           {QStringLiteral("memo"), true},
-                           {QStringLiteral("label"), QStringLiteral("Примітка:")}},
-               fl);
-    if (FSpec.contains(QStringLiteral("info")))
-        BuildInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("fc_memInfo")},
-                               {QStringLiteral("kind"), QStringLiteral("display")},
-                               {QStringLiteral("memo"), true}},
-                   fl);
+    FBuilder.Build();
 
     // Every name an expression may use exists before the first one compiles.
     for (const char *n : kFixedVars)
-        FVars[n] = 0;
+        FEval.Define(n);
     for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
-        FVars["R" + std::to_string(it.key()) + "_1"] = 0;
-        FVars["R" + std::to_string(it.key()) + "_2"] = 0;
+        FEval.Define("R" + std::to_string(it.key()) + "_1", 0);
+        FEval.Define("R" + std::to_string(it.key()) + "_2", 0);
     }
-    for (const TInput &i : FInputs) {
+    for (const TKindInput &i : FW.Inputs) {
         const std::string id = i.Id.toStdString();
         if (i.Kind == u"radio")
-            FVars[id] = -1;
-        FVars["filled_" + id] = 0;
-        FVars["num_" + id] = 0;
+            FEval.Define(id, -1);
+        FEval.Define("filled_" + id, 0);
+        FEval.Define("num_" + id, 0);
         if (i.Kind == u"date")
-            FVars["ticked_" + id] = 0;
+            FEval.Define("ticked_" + id, 0);
     }
     if (FHook)
         for (const QString &n : FHook->VariableNames)
-            FVars[n.toStdString()] = 0;
+            FEval.Define(n.toStdString(), 0);
     if (FNormOn.contains(QStringLiteral("create")))
         ApplyNorm();
     FUpdating = false;
     if (FHook && FHook->OnBuilt)
         FHook->OnBuilt(*this);
     UpdateDynamic();
-    NameInputs();
-    FForm->adjustSize();
+    FBuilder.NameInputs();
+    FForm->FitWindow();
 }
 
 void TKindEngine::LoadParamRows(const QString &when)
@@ -445,13 +174,7 @@ void TKindEngine::LoadParamRows(const QString &when)
 void TKindEngine::ApplyPresets(const TKindNode &node)
 {
     FKind = node.Id;
-    QJsonObject preset;
-    for (const QJsonValue &v : FSpec.value(QStringLiteral("presets")).toArray()) {
-        const QJsonObject p = v.toObject();
-        for (const QJsonValue &k : p.value(QStringLiteral("kinds")).toArray())
-            if (k.toInt() == node.Id)
-                preset = p;
-    }
+    const QJsonObject preset = TKindBuilder::PresetFor(FSpec, node.Id);
     auto nameOf = [&node](const QJsonValue &src) -> std::optional<QString> {
         if (src.isObject())
             return src.toObject().value(QStringLiteral("text")).toString();
@@ -487,7 +210,7 @@ void TKindEngine::ApplyPresets(const TKindNode &node)
     const QJsonObject labels = preset.value(QStringLiteral("labels")).toObject();
     for (auto it = labels.begin(); it != labels.end(); ++it) {
         FPresetLabels.insert(it.key(), it.value().toString());
-        for (TInput &i : FInputs)
+        for (TKindInput &i : FW.Inputs)
             if (i.Id == it.key() && i.Label)
                 i.Label->setText(it.value().toString());
     }
@@ -499,74 +222,40 @@ void TKindEngine::ApplyPresets(const TKindNode &node)
 
 // ---- expressions ------------------------------------------------------------------------------
 
-mu::Parser &TKindEngine::ParserFor(const QString &expr)
+void TKindEngine::RefreshVariables(std::map<std::string, double> &vars)
 {
-    auto it = FParsers.find(expr);
-    if (it != FParsers.end())
-        return *it->second;
-    auto p = std::make_unique<mu::Parser>();
-    try {
-        for (auto &v : FVars)
-            p->DefineVar(v.first, &v.second);
-        p->SetExpr(expr.toStdString());
-        p->Eval(); // compiles; unknown names and syntax errors surface here
-    } catch (const mu::Parser::exception_type &e) {
-        throw EKelvaroError(QStringLiteral("Помилка у виразі форми \"%1\": %2")
-                                .arg(expr, QString::fromStdString(e.GetMsg())));
-    }
-    return *FParsers.emplace(expr, std::move(p)).first->second;
-}
-
-void TKindEngine::RefreshVariables()
-{
-    FVars["T1"] = FpTime1;
-    FVars["T2"] = FpTime2;
-    FVars["Kind"] = FKind;
-    FVars["Time"] = NumberOf(FForm->Field(TRecordField::Time)).value_or(0);
-    FVars["Quantity"] = NumberOf(FForm->Field(TRecordField::Quantity)).value_or(0);
-    FVars["Share"] = NumberOf(FForm->Field(TRecordField::QuantityPercent)).value_or(0);
-    FVars["Result"] = NumberOf(FForm->Field(TRecordField::Result)).value_or(0);
+    vars["T1"] = FpTime1;
+    vars["T2"] = FpTime2;
+    vars["Kind"] = FKind;
+    vars["Time"] = NumberOf(FForm->Field(TRecordField::Time)).value_or(0);
+    vars["Quantity"] = NumberOf(FForm->Field(TRecordField::Quantity)).value_or(0);
+    vars["Share"] = NumberOf(FForm->Field(TRecordField::QuantityPercent)).value_or(0);
+    vars["Result"] = NumberOf(FForm->Field(TRecordField::Result)).value_or(0);
     for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
-        FVars["R" + std::to_string(it.key()) + "_1"] = it.value().first;
-        FVars["R" + std::to_string(it.key()) + "_2"] = it.value().second;
+        vars["R" + std::to_string(it.key()) + "_1"] = it.value().first;
+        vars["R" + std::to_string(it.key()) + "_2"] = it.value().second;
     }
-    for (const TInput &i : FInputs) {
+    for (const TKindInput &i : FW.Inputs) {
         const std::string id = i.Id.toStdString();
         if (auto *rg = qobject_cast<TRadioGroup *>(i.Widget))
-            FVars[id] = rg->ItemIndex();
+            vars[id] = rg->ItemIndex();
         const QString text = InputText(i.Id);
-        FVars["filled_" + id] = text.trimmed().isEmpty() ? 0 : 1;
+        vars["filled_" + id] = text.trimmed().isEmpty() ? 0 : 1;
         bool ok = false;
         const double n = KelvaroFormats::ParseFloat(text, &ok);
-        FVars["num_" + id] = ok ? n : 0;
+        vars["num_" + id] = ok ? n : 0;
         if (auto *d = qobject_cast<TDatePicker *>(i.Widget)) {
-            FVars["ticked_" + id] = d->Checked() ? 1 : 0;
-            FVars["filled_" + id] = d->Checked() ? 1 : 0;
+            vars["ticked_" + id] = d->Checked() ? 1 : 0;
+            vars["filled_" + id] = d->Checked() ? 1 : 0;
         }
         if (auto *c = qobject_cast<QComboBox *>(i.Widget))
-            FVars["filled_" + id] = c->currentIndex() >= 0 && !IsPlaceholder(c) ? 1 : 0;
+            vars["filled_" + id] = c->currentIndex() >= 0 && !IsPlaceholder(c) ? 1 : 0;
     }
     if (FHook && FHook->Variables)
-        FHook->Variables(*this, FVars);
+        FHook->Variables(*this, vars);
 }
 
-double TKindEngine::Evaluate(const QString &expr)
-{
-    mu::Parser &p = ParserFor(expr);
-    RefreshVariables();
-    double v = 0;
-    try {
-        v = p.Eval();
-    } catch (const mu::Parser::exception_type &e) {
-        throw EKelvaroError(QStringLiteral("Помилка у виразі форми \"%1\": %2").arg(expr, QString::fromStdString(e.GetMsg())));
-    }
-    // Infinity or NaN (a division by zero in a norm or a cap) would be shown and stored as points.
-    if (!std::isfinite(v))
-        throw EKelvaroError(QStringLiteral("Вираз форми \"%1\" не дає скінченного числа (можливо, ділення на нуль). "
-                                           "Бали не підраховано, збереження неможливе.")
-                                .arg(expr));
-    return v;
-}
+double TKindEngine::Evaluate(const QString &expr) { return FEval.Evaluate(expr); }
 
 bool TKindEngine::Condition(const QJsonValue &cond)
 {
@@ -590,7 +279,7 @@ bool TKindEngine::Condition(const QJsonValue &cond)
 
 QString TKindEngine::ItemText(const QString &radioId) const
 {
-    for (const TInput &i : FInputs) {
+    for (const TKindInput &i : FW.Inputs) {
         if (i.Id != radioId)
             continue;
         auto *rg = qobject_cast<TRadioGroup *>(i.Widget);
@@ -624,115 +313,40 @@ QString TKindEngine::InputText(const QString &id) const
     return {};
 }
 
-QString TKindEngine::ArgText(const QJsonValue &arg)
+QString TKindEngine::DateText(const QString &id) const
 {
-    if (arg.isString())
-        return arg.toString();
-    const QJsonObject o = arg.toObject();
-    if (o.contains(QStringLiteral("fmt")) || o.contains(QStringLiteral("concat")))
-        return Template(o);
-    if (o.contains(QStringLiteral("when")))
-        return Condition(o.value(QStringLiteral("when"))) ? ArgText(o.value(QStringLiteral("then")))
-                                                         : ArgText(o.value(QStringLiteral("else")));
-    if (o.contains(QStringLiteral("const")))
-        return o.value(QStringLiteral("const")).toString();
-    if (o.contains(QStringLiteral("item")))
-        return ItemText(o.value(QStringLiteral("item")).toString());
-    if (o.contains(QStringLiteral("text")))
-        return InputText(o.value(QStringLiteral("text")).toString());
-    if (o.contains(QStringLiteral("trimmed")))
-        return InputText(o.value(QStringLiteral("trimmed")).toString()).trimmed();
-    if (o.contains(QStringLiteral("date"))) {
-        auto *d = qobject_cast<TDatePicker *>(Widget(o.value(QStringLiteral("date")).toString()));
-        return d ? KelvaroFormats::FormatDate(d->Date()) : QString();
-    }
-    if (o.contains(QStringLiteral("caption"))) {
-        const QString id = o.value(QStringLiteral("caption")).toString();
-        QWidget *w = Widget(id);
-        if (auto *g = qobject_cast<QGroupBox *>(w))
-            return g->title();
-        if (auto *l = qobject_cast<QLabel *>(w))
-            return l->text();
-        return {};
-    }
-    if (o.contains(QStringLiteral("label"))) {
-        const QString id = o.value(QStringLiteral("label")).toString();
-        for (const TInput &i : FInputs)
-            if (i.Id == id && i.Label)
-                return i.Label->text();
-        return {};
-    }
-    if (o.contains(QStringLiteral("var"))) {
-        const QString v = o.value(QStringLiteral("var")).toString();
-        if (v == u"pNote")
-            return FpNote;
-        if (v == u"nodeName")
-            return FNodeName;
-        if (v == u"T1")
-            return PointsText(FpTime1);
-        if (v == u"T2")
-            return PointsText(FpTime2);
-        static const QRegularExpression rowNote(QStringLiteral("^R(\\d+)_note$"));
-        const auto m = rowNote.match(v);
-        if (m.hasMatch())
-            return FRowNotes.value(m.captured(1).toInt());
-        return {};
-    }
-    throw EKelvaroError(QStringLiteral("Каталог форм: невідомий аргумент тексту"));
+    auto *d = qobject_cast<TDatePicker *>(Widget(id));
+    return d ? KelvaroFormats::FormatDate(d->Date()) : QString();
 }
 
-QString TKindEngine::Template(const QJsonValue &tpl)
+QString TKindEngine::CaptionText(const QString &id) const
 {
-    const QJsonObject o = tpl.toObject();
-    if (o.contains(QStringLiteral("concat"))) {
-        QString r;
-        for (const QJsonValue &a : o.value(QStringLiteral("concat")).toArray())
-            r += ArgText(a);
-        return r;
-    }
-    const QString fmt = o.value(QStringLiteral("fmt")).toString();
-    const QJsonArray args = o.value(QStringLiteral("args")).toArray();
-    QString r;
-    int argIndex = 0;
-    int from = 0;
-    for (;;) {
-        const int at = fmt.indexOf(QStringLiteral("%s"), from);
-        if (at < 0)
-            break;
-        r += fmt.mid(from, at - from);
-        if (argIndex >= args.size())
-            throw EKelvaroError(QStringLiteral("Каталог форм: формату \"%1\" бракує аргументів").arg(fmt));
-        r += ArgText(args.at(argIndex++));
-        from = at + 2;
-    }
-    r += fmt.mid(from);
-    return r;
+    QWidget *w = Widget(id);
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    return {};
 }
 
-std::optional<QVariant> TKindEngine::EvalText(const QJsonValue &rule)
+QString TKindEngine::VarText(const QString &v) const
 {
-    if (rule.isUndefined())
-        return std::nullopt;
-    if (rule.isNull())
-        return QVariant();
-    if (rule.isString())
-        return QVariant(rule.toString());
-    const QJsonObject o = rule.toObject();
-    if (o.value(QStringLiteral("keep")).toBool())
-        return std::nullopt;
-    if (o.contains(QStringLiteral("choose"))) {
-        for (const QJsonValue &b : o.value(QStringLiteral("choose")).toArray()) {
-            const QJsonObject bo = b.toObject();
-            if (Condition(bo.value(QStringLiteral("when"))))
-                return EvalText(bo.value(QStringLiteral("then")));
-        }
-        // No branch holds and no "else": the text is Null, never the previous record's value.
-        if (!o.contains(QStringLiteral("else")))
-            return QVariant();
-        return EvalText(o.value(QStringLiteral("else")));
-    }
-    return QVariant(ArgText(o));
+    if (v == u"pNote")
+        return FpNote;
+    if (v == u"nodeName")
+        return FNodeName;
+    if (v == u"T1")
+        return PointsText(FpTime1);
+    if (v == u"T2")
+        return PointsText(FpTime2);
+    static const QRegularExpression rowNote(QStringLiteral("^R(\\d+)_note$"));
+    const auto m = rowNote.match(v);
+    if (m.hasMatch())
+        return FRowNotes.value(m.captured(1).toInt());
+    return {};
 }
+
+std::optional<QVariant> TKindEngine::EvalText(const QJsonValue &rule) { return FTexts.Compose(rule); }
 
 // ---- behaviour --------------------------------------------------------------------------------
 
@@ -755,8 +369,8 @@ void TKindEngine::InputChanged(const QString &id)
 {
     if (FUpdating)
         return;
-    const TInput *input = nullptr;
-    for (const TInput &i : FInputs)
+    const TKindInput *input = nullptr;
+    for (const TKindInput &i : FW.Inputs)
         if (i.Id == id)
             input = &i;
     if (!input)
@@ -782,11 +396,11 @@ void TKindEngine::InputChanged(const QString &id)
         QString shifr;
         if (idx >= 0) {
             if (FSpecList == 0)
-                shifr = FDirections->GetShifrByIndex(idx);
+                shifr = FW.Directions->GetShifrByIndex(idx);
             else if (FSpecList == 1)
-                shifr = FSpecialist->GetShifrByIndex(idx);
+                shifr = FW.Specialist->GetShifrByIndex(idx);
             else if (FSpecList == 2)
-                shifr = FMaster->GetShifrByIndex(idx);
+                shifr = FW.Master->GetShifrByIndex(idx);
         }
         if (code)
             code->setText(shifr);
@@ -819,8 +433,8 @@ void TKindEngine::FillSpecialties(int level)
     auto *combo = qobject_cast<QComboBox *>(Widget(QStringLiteral("mc_cbSpecName")));
     if (!combo)
         return;
-    const TInput *rg = nullptr;
-    for (const TInput &i : FInputs)
+    const TKindInput *rg = nullptr;
+    for (const TKindInput &i : FW.Inputs)
         if (i.Spec.contains(QStringLiteral("lists")))
             rg = &i;
     const QJsonArray lists = rg ? rg->Spec.value(QStringLiteral("lists")).toArray() : QJsonArray();
@@ -832,13 +446,13 @@ void TKindEngine::FillSpecialties(int level)
     QStringList names;
     if (list == u"directions") {
         FSpecList = 0;
-        FDirections->GetNameList(&names);
+        FW.Directions->GetNameList(&names);
     } else if (list == u"specialist") {
         FSpecList = 1;
-        FSpecialist->GetNameList(&names, ftParentID);
+        FW.Specialist->GetNameList(&names, ftParentID);
     } else if (list == u"master") {
         FSpecList = 2;
-        FMaster->GetNameList(&names, ftOwnerID);
+        FW.Master->GetNameList(&names, ftOwnerID);
     }
     combo->addItems(names);
     combo->setCurrentIndex(-1);
@@ -846,7 +460,7 @@ void TKindEngine::FillSpecialties(int level)
         code->clear();
     const QJsonArray specLabels = rg ? rg->Spec.value(QStringLiteral("specLabels")).toArray() : QJsonArray();
     if (level >= 0 && level < specLabels.size())
-        for (const TInput &i : FInputs)
+        for (const TKindInput &i : FW.Inputs)
             if (i.Id == u"mc_cbSpecName" && i.Label)
                 i.Label->setText(specLabels.at(level).toString());
     FUpdating = was;
@@ -869,18 +483,11 @@ void TKindEngine::Calculate()
     const QString result = FSpec.value(QStringLiteral("result")).toString();
     if (result.isEmpty())
         return;
-    mu::Parser &p = ParserFor(result);
     // Any Null operand gives a Null result (left out of the insert, shown as "0").
-    const auto used = p.GetUsedVar();
-    const std::pair<const char *, TRecordField> operands[] = {
-        {"Time", TRecordField::Time}, {"Quantity", TRecordField::Quantity}, {"Share", TRecordField::QuantityPercent}};
-    for (const auto &[name, field] : operands) {
-        if (used.count(name) && !NumberOf(FForm->Field(field))) {
-            FForm->SetField(TRecordField::Result, QVariant());
-            return;
-        }
-    }
-    FForm->SetField(TRecordField::Result, Evaluate(result));
+    const auto v = FEval.EvaluateNullable(result, {{"Time", NumberOf(FForm->Field(TRecordField::Time))},
+                                                   {"Quantity", NumberOf(FForm->Field(TRecordField::Quantity))},
+                                                   {"Share", NumberOf(FForm->Field(TRecordField::QuantityPercent))}});
+    FForm->SetField(TRecordField::Result, v ? QVariant(*v) : QVariant());
 }
 
 bool TKindEngine::IsAllNotComplete(const std::function<void(const QString &)> &setEmptyName)
@@ -965,7 +572,7 @@ void TKindEngine::UpdateDynamic()
     for (const QJsonValue &gv : FSpec.value(QStringLiteral("groups")).toArray()) {
         const QJsonObject g = gv.toObject();
         const QString gid = g.value(QStringLiteral("id")).toString();
-        QGroupBox *box = FGroups.value(gid);
+        QGroupBox *box = FW.Groups.value(gid);
         if (!box)
             continue;
         if (g.contains(QStringLiteral("visibleWhen"))) {
@@ -999,7 +606,7 @@ void TKindEngine::UpdateDynamic()
             if (const auto t = EvalText(in.value(QStringLiteral("caption"))))
                 static_cast<QGroupBox *>(w)->setTitle(t->toString());
         if (in.value(QStringLiteral("label")).isObject() && !FPresetLabels.contains(id))
-            for (const TInput &i : FInputs)
+            for (const TKindInput &i : FW.Inputs)
                 if (i.Id == id && i.Label)
                     if (const auto t = EvalText(in.value(QStringLiteral("label"))))
                         i.Label->setText(t->toString());
@@ -1007,7 +614,7 @@ void TKindEngine::UpdateDynamic()
             const bool vis = Condition(in.value(QStringLiteral("visibleWhen")));
             if (w->isHidden() == vis) {
                 w->setVisible(vis);
-                for (const TInput &i : FInputs)
+                for (const TKindInput &i : FW.Inputs)
                     if (i.Id == id && i.Label)
                         i.Label->setVisible(vis);
                 resized = true;
@@ -1023,12 +630,9 @@ void TKindEngine::UpdateDynamic()
     if (resized) {
         // The window follows its optional groups: shown, it has its full height; hidden, it is
         // shorter by the group.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        FForm->layout()->invalidate();
-        FForm->layout()->activate();
-        FForm->resize(FForm->width(), shownHeight >= 0 ? shownHeight : FForm->sizeHint().height());
+        FForm->FitWindow(shownHeight);
     }
-    NameInputs();
+    FBuilder.NameInputs();
 }
 
 void TKindEngine::ShowNorm()
@@ -1041,7 +645,7 @@ void TKindEngine::RefuseSaving(const QString &why) { FRefusal = why; }
 
 QString TKindEngine::LabelTextOf(const QString &inputId) const
 {
-    for (const TInput &i : FInputs)
+    for (const TKindInput &i : FW.Inputs)
         if (i.Id == inputId && i.Label)
             return i.Label->text();
     return {};
@@ -1056,12 +660,12 @@ void TKindEngine::AfterReset()
     const bool resetShare = FForm->Category() != TCategory::NauiNov || FSpec.value(QStringLiteral("resetShare")).toBool();
     FUpdating = true;
     if (resetShare)
-        for (const TInput &i : FInputs)
+        for (const TKindInput &i : FW.Inputs)
             if (auto *s = qobject_cast<QSpinBox *>(i.Widget))
                 s->setValue(100);
     FUpdating = false;
     // The share is written from the spin box even when its value did not change.
-    for (const TInput &i : FInputs)
+    for (const TKindInput &i : FW.Inputs)
         if (i.Kind == u"share")
             if (auto *s = qobject_cast<QSpinBox *>(i.Widget))
                 FForm->SetField(TRecordField::QuantityPercent, double(s->value()));
@@ -1115,75 +719,9 @@ QString TKindEngine::FormulaReadable(QString text) const
 
 // ---- catalogue checks -------------------------------------------------------------------------
 
-QStringList TKindEngine::AllExpressions() const
-{
-    QStringList r;
-    std::function<void(const QJsonValue &, const QString &)> walk = [&](const QJsonValue &v, const QString &key) {
-        if (v.isObject()) {
-            const QJsonObject o = v.toObject();
-            for (auto it = o.begin(); it != o.end(); ++it)
-                walk(it.value(), it.key());
-        } else if (v.isArray()) {
-            for (const QJsonValue &x : v.toArray())
-                walk(x, key);
-        } else if (v.isString()) {
-            static const QStringList exprKeys{QStringLiteral("expr"), QStringLiteral("when"), QStringLiteral("visibleWhen"),
-                                              QStringLiteral("enabledWhen"), QStringLiteral("emptyWhen"),
-                                              QStringLiteral("failWhen"), QStringLiteral("cap"), QStringLiteral("result"),
-                                              QStringLiteral("time")};
-            if (exprKeys.contains(key))
-                r << v.toString();
-        }
-    };
-    for (auto it = FSpec.begin(); it != FSpec.end(); ++it) {
-        if (it.key() == u"presets") {
-            for (const QJsonValue &p : it.value().toArray())
-                walk(p.toObject().value(QStringLiteral("texts")), QString());
-            continue;
-        }
-        walk(it.value(), it.key());
-    }
-    r.removeDuplicates();
-    return r;
-}
+QStringList TKindEngine::CheckExpressions() { return TKindCatalogueChecker::CheckExpressions(FSpec, FEval); }
 
-QStringList TKindEngine::CheckExpressions()
-{
-    QStringList bad;
-    for (const QString &e : AllExpressions()) {
-        try {
-            ParserFor(e);
-        } catch (const EKelvaroError &err) {
-            bad << err.Message();
-        }
-    }
-    return bad;
-}
-
-QStringList TKindEngine::CheckTemplates() const
-{
-    QStringList bad;
-    std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &v) {
-        if (v.isArray()) {
-            for (const QJsonValue &x : v.toArray())
-                walk(x);
-            return;
-        }
-        if (!v.isObject())
-            return;
-        const QJsonObject o = v.toObject();
-        if (o.contains(QStringLiteral("fmt"))) {
-            const QString fmt = o.value(QStringLiteral("fmt")).toString();
-            const int args = int(o.value(QStringLiteral("args")).toArray().size());
-            if (PlaceCount(fmt) != args)
-                bad << QStringLiteral("%1: %2 місць, %3 аргументів").arg(fmt).arg(PlaceCount(fmt)).arg(args);
-        }
-        for (auto it = o.begin(); it != o.end(); ++it)
-            walk(it.value());
-    };
-    walk(FSpec);
-    return bad;
-}
+QStringList TKindEngine::CheckTemplates() const { return TKindCatalogueChecker::CheckTemplates(FSpec); }
 
 // ---- factory ----------------------------------------------------------------------------------
 

@@ -8,6 +8,9 @@
 // A result rule gives Null when any record field it reads is Null. Text rules that are absent, or
 // a "choose" without a matching branch and without "else", leave the record's text as it is.
 #include "categorybase.h"
+#include "kindbuilder.h"
+#include "kindevaluator.h"
+#include "kindtexts.h"
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,7 +33,6 @@ class TRadioGroup;
 class TDBTeachDirections;
 class TDBTeachSpecialitys;
 class TDBTuitions;
-namespace mu { class Parser; }
 
 // What the tree passes from the double-clicked node.
 struct TKindNode {
@@ -59,10 +61,10 @@ public:
     static const TKindHook *Find(const QString &name);
 };
 
-class TKindEngine {
+class TKindEngine : private TKindTextSource {
 public:
     TKindEngine(TfrmCategoryBase *form, QJsonObject spec);
-    ~TKindEngine();
+    ~TKindEngine() override;
     TKindEngine(const TKindEngine &) = delete;
     TKindEngine &operator=(const TKindEngine &) = delete;
 
@@ -103,44 +105,31 @@ public:
     QStringList CheckTemplates() const;
 
     double Evaluate(const QString &expr);
-    bool Condition(const QJsonValue &cond);
+    bool Condition(const QJsonValue &cond) override;
     // A text rule: nullopt = keep; a Null QVariant = Null; otherwise the text.
     std::optional<QVariant> EvalText(const QJsonValue &rule);
 
 private:
-    struct TInput {
-        QString Id;
-        QString Kind;
-        QJsonObject Spec;
-        QWidget *Widget = nullptr;
-        QLabel *Label = nullptr;
-    };
-    void BuildInput(const QJsonObject &in, QLayout *into);
-    QLayout *LayoutFor(const QJsonObject &in);
-    QGroupBox *MakeGroup(const QString &id, const QJsonValue &caption, QLayout *into);
-    QLabel *MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent);
-    void AddRow(QLayout *into, QLabel *label, QWidget *w);
-    void NameInputs();
     void InputChanged(const QString &id);
     void SafeInputChanged(const QString &id);
     void ApplyNorm();
     void UpdateDynamic();
     void FillSpecialties(int level);
     void LoadParamRows(const QString &when);
-    void RefreshVariables();
-    mu::Parser &ParserFor(const QString &expr);
-    QString ArgText(const QJsonValue &arg);
-    QString Template(const QJsonValue &tpl);
-    QString ItemText(const QString &radioId) const;
-    QString InputText(const QString &id) const;
-    QStringList AllExpressions() const;
+    void RefreshVariables(std::map<std::string, double> &vars);
+    // What composed texts read.
+    QString ItemText(const QString &radioId) const override;
+    QString InputText(const QString &id) const override;
+    QString DateText(const QString &id) const override;
+    QString CaptionText(const QString &id) const override;
+    QString LabelText(const QString &id) const override { return LabelTextOf(id); }
+    QString VarText(const QString &name) const override;
     QString NoteText();
 
     TfrmCategoryBase *FForm;
     QJsonObject FSpec;
     const TKindHook *FHook = nullptr;
-    QList<TInput> FInputs;
-    QHash<QString, QGroupBox *> FGroups;
+    TKindWidgets FW;
     QStringList FNormOn;
     double FpTime1 = 0;
     double FpTime2 = 0;
@@ -149,14 +138,11 @@ private:
     int FKind = 0;
     QHash<int, std::pair<double, double>> FRows;
     QHash<int, QString> FRowNotes;
-    std::map<std::string, double> FVars;
-    std::map<QString, std::unique_ptr<mu::Parser>> FParsers;
+    TKindEvaluator FEval;
+    TKindTextComposer FTexts;
+    TKindBuilder FBuilder;
     QJsonObject FPresetTexts;
     QHash<QString, QString> FPresetLabels;
-    std::unique_ptr<TDBTeachDirections> FDirections;
-    std::unique_ptr<TDBTeachSpecialitys> FSpecialist;
-    std::unique_ptr<TDBTeachSpecialitys> FMaster;
-    std::unique_ptr<TDBTuitions> FTuitions;
     int FSpecList = -1; // 0 directions, 1 specialist, 2 master
     bool FUpdating = false;
     QHash<QString, int> FHeightWithout;

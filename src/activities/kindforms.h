@@ -59,8 +59,9 @@ protected:
         Base::showEvent(event);
         if (first) {
             FShown = true;
-            // Styling on showing changes fonts; the window takes the size its inputs now need.
-            this->adjustSize();
+            // Styling on showing changes fonts; the window takes the size its inputs now need,
+            // as far as the screen allows.
+            this->FitWindow();
             try {
                 FEngine.OnShow();
             } catch (const EKelvaroError &e) {

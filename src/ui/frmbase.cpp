@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QtMath>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -99,15 +101,49 @@ private:
     void Follow()
     {
         const QRect cr = FTarget->contentsRect();
-        const int textWidth = FTarget->fontMetrics().horizontalAdvance(FTarget->text());
+        int textWidth = FTarget->fontMetrics().horizontalAdvance(FTarget->text());
+        int top = 0;
+        // A wrapped caption ends on its last line, not where the text would end on one line
+        // (which lies over the input beside it).
+        if (FTarget->wordWrap() && cr.width() > 0 && textWidth > cr.width())
+            LastLine(cr, textWidth, top);
         int textLeft = cr.left() + FTarget->margin() + qMax(0, FTarget->indent());
         const Qt::Alignment a = FTarget->alignment();
         if (a & Qt::AlignRight)
             textLeft = cr.right() - textWidth;
         else if (a & Qt::AlignHCenter)
             textLeft = cr.left() + (cr.width() - textWidth) / 2;
-        move(FTarget->x() + textLeft + textWidth + 2, FTarget->y());
+        move(FTarget->x() + textLeft + textWidth + 2, FTarget->y() + top);
         raise();
+    }
+    // The width of the wrapped caption's last line and that line's top within the label.
+    void LastLine(const QRect &cr, int &width, int &top) const
+    {
+        QTextLayout layout(FTarget->text(), FTarget->font());
+        QTextOption option(FTarget->alignment());
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const qreal lineWidth = cr.width() - 2 * FTarget->margin() - qMax(0, FTarget->indent());
+        qreal height = 0;
+        QTextLine last;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            last = line;
+        }
+        layout.endLayout();
+        if (!last.isValid())
+            return;
+        width = qCeil(last.naturalTextWidth());
+        int offset = cr.top() + FTarget->margin();
+        const Qt::Alignment a = FTarget->alignment();
+        if (a & Qt::AlignBottom)
+            offset = cr.bottom() + 1 - FTarget->margin() - qCeil(height);
+        else if (a & Qt::AlignVCenter)
+            offset = cr.top() + (cr.height() - qCeil(height)) / 2;
+        top = offset + qFloor(last.y());
     }
     QLabel *FTarget;
 };

@@ -12,6 +12,9 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -292,13 +295,88 @@ private slots:
         std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(QStringLiteral("TfrmNMDidacticSupport"), Node(2, 1, 1)));
         QWidget *group = f->findChild<QWidget *>(QStringLiteral("gbDirect"));
         QVERIFY(group->isHidden());
+        const QPoint place = f->pos();
         const int shortHeight = f->height();
+        // The short form fits the screen whole: nothing scrolls.
+        QCOMPARE(f->height(), f->sizeHint().height());
         Drive(f.get(), {QStringLiteral("rg:mc_rgLang=1")});
         QVERIFY(!group->isHidden());
         QVERIFY(f->height() > shortHeight);
+        QCOMPARE(f->pos(), place);
         Drive(f.get(), {QStringLiteral("rg:mc_rgLang=0")});
         QVERIFY(group->isHidden());
         QCOMPARE(f->height(), shortHeight);
+        QCOMPARE(f->pos(), place);
+    }
+
+    // The tallest forms on a 1366x768 screen (a panel of 40 px): the caption, the points and the
+    // buttons stay inside the window, the inputs scroll, and choices that show more inputs
+    // neither move the window nor push it off the screen.
+    void tallFormsFitSmallScreen_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("distance courses") << int(TCategory::NavMet) << "TfrmNMDevDistanceCourses" << 30
+                                          << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=1"};
+        QTest::newRow("duties, every group shown") << int(TCategory::OrgVyx) << "TfrmOVDuties" << 1
+                                                   << QStringList{"rg:mc_rgOrganName=4"};
+    }
+    void tallFormsFitSmallScreen()
+    {
+        QFETCH(int, category);
+        QFETCH(QString, form);
+        QFETCH(int, kind);
+        QFETCH(QStringList, steps);
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory(category), form, Node(kind, 1, 1)));
+        const QRect area(0, 0, 1366, 728);
+        const QPoint place(300, 20);
+        f->move(place);
+        f->FitWindowTo(area);
+        auto fits = [&f, &area, &place] {
+            QCOMPARE(f->pos(), place);
+            QVERIFY(f->maximumHeight() < area.height());
+            QVERIFY(f->height() <= f->maximumHeight());
+            QVERIFY(f->geometry().bottom() <= area.bottom());
+            for (const char *name : {"lblFrmCaption", "gbResult", "mc_btnSave", "btnClose"}) {
+                auto *w = f->findChild<QWidget *>(QLatin1String(name));
+                QVERIFY2(w && w->isVisibleTo(f.get()), name);
+                const QRect r(w->mapTo(f.get(), QPoint(0, 0)), w->size());
+                QVERIFY2(f->rect().contains(r), name);
+            }
+        };
+        fits();
+        Drive(f.get(), steps);
+        // Drive fits to the real screen; the small one is fitted again as the screen would.
+        f->FitWindowTo(area);
+        fits();
+        // The inputs need more than the screen: they scroll.
+        QVERIFY(f->BodyScroll()->widget()->sizeHint().height() > f->BodyScroll()->viewport()->height());
+        QVERIFY(f->BodyScroll()->verticalScrollBar()->maximum() > 0);
+    }
+
+    // A long mandatory caption wraps; its star follows the last line and stays off the input.
+    void wrappedCaptionStarBesideText()
+    {
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::NauiNov, QStringLiteral("TfrmNIReleaseMonograph"), Node(33, 1, 1)));
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        auto *label = f->findChild<QLabel *>(QStringLiteral("mc_lblDescr"));
+        auto *memo = f->findChild<QWidget *>(QStringLiteral("mc_memDescr"));
+        auto *star = f->findChild<QLabel *>(QStringLiteral("star_mc_lblDescr"));
+        QVERIFY(label && memo && star);
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) > label->width());
+        QCOMPARE(star->parentWidget(), memo->parentWidget());
+        QVERIFY(star->isVisible());
+        QVERIFY(!star->geometry().intersects(memo->geometry()));
+        QVERIFY(star->x() > label->x());
+        QVERIFY(star->geometry().right() < memo->x());
+        // On the caption's last line, not its first.
+        QVERIFY(star->y() > label->y());
+        QVERIFY(star->y() < label->geometry().bottom());
     }
 };
 

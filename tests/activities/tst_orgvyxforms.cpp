@@ -349,22 +349,35 @@ private slots:
     {
         TDialogRecorder dialogs;
         std::unique_ptr<TfrmCategoryBase> f(OpenKind(1));
+        // At the top of the screen the window may be as tall as the screen allows; it stays there.
+        const QPoint top = f->AvailableArea().topLeft();
+        f->move(top);
+        f->FitWindow();
         QWidget *info = f->findChild<QWidget *>(QStringLiteral("gbInfo"));
         QWidget *nauk = f->findChild<QWidget *>(QStringLiteral("rgNauk"));
+        QWidget *content = f->BodyScroll()->widget();
+        auto followsContent = [&f, top] {
+            QCOMPARE(f->pos(), top);
+            QCOMPARE(f->height(), qMin(f->sizeHint().height(), f->maximumHeight()));
+        };
         QVERIFY(info->isHidden() && nauk->isHidden());
-        const int base = f->height();
+        followsContent();
+        const int base = content->sizeHint().height();
         Drive(f.get(), {QStringLiteral("rg:mc_rgOrganName=2"), QStringLiteral("text:mc_edtWorkKind=Рада")});
         QVERIFY(!info->isHidden() && nauk->isHidden());
-        const int withInfo = f->height();
+        followsContent();
+        const int withInfo = content->sizeHint().height();
         QVERIFY(withInfo > base);
         // Another organ empties the body's name.
         Drive(f.get(), {QStringLiteral("rg:mc_rgOrganName=4")});
         QVERIFY(!info->isHidden() && !nauk->isHidden());
-        QVERIFY(f->height() > withInfo);
+        followsContent();
+        QVERIFY(content->sizeHint().height() > withInfo);
         QCOMPARE(Text(f.get(), QStringLiteral("mc_edtWorkKind")), QString());
         Drive(f.get(), {QStringLiteral("rg:mc_rgOrganName=9")});
         QVERIFY(info->isHidden() && nauk->isHidden());
-        QVERIFY(f->height() < withInfo);
+        followsContent();
+        QVERIFY(content->sizeHint().height() < withInfo);
     }
 
     void admissionLimits_data()
