@@ -470,6 +470,16 @@ void TFormRatingLists::ApplyRoles(TRoleSet roles, bool loggedIn, int personId, i
             throw EKelvaroError(kLoadError);
         return parent;
     };
+    // An institute-level user's list is scoped to the subdivision of their own post.
+    auto useOwnInstitute = [&](std::unique_ptr<TSubdivision> &own) {
+        TSubdivisionInfo info;
+        own = info.GetSubdivInfoByPersonID(personId);
+        if (!own)
+            throw EKelvaroError(kLoadError);
+        FInstituteId = QString::number(own->Id());
+        SetSubdivision(TListScope::lsUniversity, FInstituteId, own->Name());
+        institute = true;
+    };
     if (!loggedIn) {
         activate(TListScope::lsUniversity);
     } else if (staff) {
@@ -497,13 +507,7 @@ void TFormRatingLists::ApplyRoles(TRoleSet roles, bool loggedIn, int personId, i
             SetSubdivision(TListScope::lsDepartment, departmentId < 0 ? QString() : QString::number(departmentId), departmentName);
         }
         if (roles & rlRespInstitute) {
-            TSubdivisionInfo info;
-            own = info.GetSubdivInfoByPersonID(personId);
-            if (!own)
-                throw EKelvaroError(kLoadError);
-            FInstituteId = QString::number(own->Id());
-            SetSubdivision(TListScope::lsUniversity, FInstituteId, own->Name());
-            institute = true;
+            useOwnInstitute(own);
             facultyButtons = departmentButtons = false;
             facultyFields = departmentFields = false;
             facultyNames = departmentNames = true;
@@ -526,13 +530,7 @@ void TFormRatingLists::ApplyRoles(TRoleSet roles, bool loggedIn, int personId, i
         }
         if (roles & rlRespInstitute) {
             showPages(all);
-            TSubdivisionInfo info;
-            own = info.GetSubdivInfoByPersonID(personId);
-            if (!own)
-                throw EKelvaroError(kLoadError);
-            FInstituteId = QString::number(own->Id());
-            SetSubdivision(TListScope::lsUniversity, FInstituteId, own->Name());
-            institute = true;
+            useOwnInstitute(own);
             facultyButtons = false;
             facultyFields = false;
             facultyNames = true;
