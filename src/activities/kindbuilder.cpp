@@ -51,19 +51,6 @@ void TKindBuilder::Build()
                    fl);
 }
 
-QJsonObject TKindBuilder::PresetFor(const QJsonObject &spec, int kind)
-{
-    // The last preset naming the kind wins.
-    QJsonObject preset;
-    for (const QJsonValue &v : spec.value(QStringLiteral("presets")).toArray()) {
-        const QJsonObject p = v.toObject();
-        for (const QJsonValue &k : p.value(QStringLiteral("kinds")).toArray())
-            if (k.toInt() == kind)
-                preset = p;
-    }
-    return preset;
-}
-
 QLabel *TKindBuilder::MakeLabel(const QString &inputId, const QJsonValue &text, QWidget *parent)
 {
     // Labels of computed boxes carry no prefix: they describe a display, not an input to fill.

@@ -47,8 +47,6 @@ public:
     void Build();
     // Accessible names from the labels (the caption without its colon and star).
     void NameInputs();
-    // The entry's preset for a kind of the tree, empty when none names it.
-    static QJsonObject PresetFor(const QJsonObject &spec, int kind);
 
 private:
     void BuildInput(const QJsonObject &in, QLayout *into);

@@ -173,48 +173,26 @@ void TKindEngine::LoadParamRows(const QString &when)
 
 void TKindEngine::ApplyPresets(const TKindNode &node)
 {
-    FKind = node.Id;
-    const QJsonObject preset = TKindBuilder::PresetFor(FSpec, node.Id);
-    auto nameOf = [&node](const QJsonValue &src) -> std::optional<QString> {
-        if (src.isObject())
-            return src.toObject().value(QStringLiteral("text")).toString();
-        const QString s = src.toString();
-        if (s == u"node") return node.Name;
-        if (s == u"parent") return node.ParentName;
-        if (s == u"grandparent") return node.GrandParentName;
-        return std::nullopt;
-    };
-    FForm->SetField(TRecordField::KindId, node.Id);
-    FNodeName = node.Name;
-    if (preset.value(QStringLiteral("pTime")).toBool(true)) {
-        FpTime1 = node.Time1;
-        FpTime2 = node.Time2;
+    const TKindPreset preset = TKindPreset::For(FSpec, node);
+    FKind = preset.Kind;
+    FNodeName = preset.NodeName;
+    if (preset.Norms) {
+        FpTime1 = preset.Norms->first;
+        FpTime2 = preset.Norms->second;
     }
-    if (preset.value(QStringLiteral("note")).toBool(true))
-        FpNote = node.Note;
-    if (preset.value(QStringLiteral("time")).toString() == u"node"
-        || (preset.isEmpty() ? false : false) || FSpec.value(QStringLiteral("treeNorm")).toBool())
-        FForm->SetField(TRecordField::Time, node.Time1);
-    if (auto h = nameOf(preset.value(QStringLiteral("heading"))))
-        FForm->SetField(TRecordField::Heading, *h);
-    if (auto h = nameOf(preset.value(QStringLiteral("heading2"))))
-        FForm->SetField(TRecordField::Heading2, *h);
-    if (auto v = nameOf(preset.value(QStringLiteral("variant"))))
-        FForm->SetField(TRecordField::WorkKind, *v);
-    if (preset.contains(QStringLiteral("headingLabel"))) {
-        const QJsonValue hl = preset.value(QStringLiteral("headingLabel"));
-        FForm->lblFrmCaption()->setText(nameOf(hl).value_or(hl.toString()));
-    }
-    if (preset.contains(QStringLiteral("idSubTree")))
-        FForm->SetField(TRecordField::IdSubTree, preset.value(QStringLiteral("idSubTree")).toString());
-    const QJsonObject labels = preset.value(QStringLiteral("labels")).toObject();
-    for (auto it = labels.begin(); it != labels.end(); ++it) {
-        FPresetLabels.insert(it.key(), it.value().toString());
+    if (preset.Note)
+        FpNote = *preset.Note;
+    for (const auto &[field, value] : preset.Fields)
+        FForm->SetField(field, value);
+    if (preset.Caption)
+        FForm->lblFrmCaption()->setText(*preset.Caption);
+    for (const auto &[id, text] : preset.Labels) {
+        FPresetLabels.insert(id, text);
         for (TKindInput &i : FW.Inputs)
-            if (i.Id == it.key() && i.Label)
-                i.Label->setText(it.value().toString());
+            if (i.Id == id && i.Label)
+                i.Label->setText(text);
     }
-    FPresetTexts = preset.value(QStringLiteral("texts")).toObject();
+    FPresetTexts = preset.Texts;
     if (FNormOn.contains(QStringLiteral("presets")))
         ApplyNorm();
     UpdateDynamic();

@@ -10,6 +10,7 @@
 #include "categorybase.h"
 #include "kindbuilder.h"
 #include "kindevaluator.h"
+#include "kindpreset.h"
 #include "kindtexts.h"
 #include <QHash>
 #include <QJsonArray>
@@ -33,17 +34,6 @@ class TRadioGroup;
 class TDBTeachDirections;
 class TDBTeachSpecialitys;
 class TDBTuitions;
-
-// What the tree passes from the double-clicked node.
-struct TKindNode {
-    int Id = 0;
-    QString Name;
-    double Time1 = 0;
-    double Time2 = 0;
-    QString Note;
-    QString ParentName;
-    QString GrandParentName;
-};
 
 class TKindEngine;
 

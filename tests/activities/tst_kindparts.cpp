@@ -1,7 +1,8 @@
 // The parts of the kind engine that need no window: expressions with the Null rule, composed
-// texts, and the catalogue checks.
+// texts, the catalogue checks and what a kind's preset sets.
 #include "activities/kindchecker.h"
 #include "activities/kindevaluator.h"
+#include "activities/kindpreset.h"
 #include "activities/kindtexts.h"
 #include "db/errors.h"
 #include <QJsonDocument>
@@ -24,6 +25,28 @@ public:
     QString VarText(const QString &name) const override { return QStringLiteral("var ") + name; }
     bool Condition(const QJsonValue &cond) override { return True.contains(cond.toString()); }
 };
+
+// A preset as one line: what it takes from the node, then the fields, caption, labels and texts in order.
+QString Describe(const TKindPreset &p)
+{
+    static const QHash<TRecordField, QString> names{{TRecordField::KindId, "KindId"}, {TRecordField::Time, "Time"},
+                                                   {TRecordField::Heading, "Heading"}, {TRecordField::Heading2, "Heading2"},
+                                                   {TRecordField::WorkKind, "WorkKind"}, {TRecordField::IdSubTree, "IdSubTree"}};
+    QStringList r{QStringLiteral("kind %1").arg(p.Kind), QStringLiteral("node ") + p.NodeName};
+    if (p.Norms)
+        r << QStringLiteral("norms %1/%2").arg(p.Norms->first).arg(p.Norms->second);
+    if (p.Note)
+        r << QStringLiteral("note ") + *p.Note;
+    for (const auto &[field, value] : p.Fields)
+        r << names.value(field, QStringLiteral("?")) + QLatin1Char('=') + value.toString();
+    if (p.Caption)
+        r << QStringLiteral("caption ") + *p.Caption;
+    for (const auto &[id, text] : p.Labels)
+        r << QStringLiteral("label ") + id + QLatin1Char('=') + text;
+    if (!p.Texts.isEmpty())
+        r << QStringLiteral("texts ") + p.Texts.keys().join(QLatin1Char(','));
+    return r.join(QStringLiteral("; "));
+}
 
 } // namespace
 
@@ -170,6 +193,43 @@ private slots:
         QCOMPARE(bad.size(), 1);
         QVERIFY(bad.at(0).contains(QStringLiteral("Unknown > 1")));
         QCOMPARE(TKindCatalogueChecker::CheckTemplates(spec), QStringList{QStringLiteral("%s %s: 2 місць, 1 аргументів")});
+    }
+    void preset_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        const QString base = QStringLiteral("kind 7; node вузол; norms 5/2; note примітка; KindId=7");
+        QTest::newRow("no preset names the kind") << QByteArray(R"({"presets": [{"kinds": [8], "heading": "node"}]})") << 7 << base;
+        QTest::newRow("the last preset naming the kind wins")
+            << QByteArray(R"({"presets": [{"kinds": [7], "heading": "node"}, {"kinds": [8, 7], "heading": "parent"}]})") << 7
+            << base + "; Heading=батько";
+        QTest::newRow("names from the node's family and a fixed text")
+            << QByteArray(R"({"presets": [{"kinds": [7], "variant": {"text": "варіант"}, "heading2": "grandparent", "heading": "node"}]})") << 7
+            << base + "; Heading=вузол; Heading2=дід; WorkKind=варіант";
+        QTest::newRow("an unknown name source sets nothing")
+            << QByteArray(R"({"presets": [{"kinds": [7], "heading": "uncle"}]})") << 7 << base;
+        const QByteArray captions(R"({"presets": [{"kinds": [7], "headingLabel": "parent"}, {"kinds": [9], "headingLabel": "Заголовок"}]})");
+        QTest::newRow("caption from the parent") << captions << 7 << base + "; caption батько";
+        QTest::newRow("caption of its own") << captions << 9
+            << QStringLiteral("kind 9; node вузол; norms 5/2; note примітка; KindId=9; caption Заголовок");
+        QTest::newRow("the form keeps its norms and note")
+            << QByteArray(R"({"presets": [{"kinds": [7], "pTime": false, "note": false, "time": "node"}]})") << 7
+            << QStringLiteral("kind 7; node вузол; KindId=7; Time=5");
+        QTest::newRow("an entry with the tree's norm")
+            << QByteArray(R"({"treeNorm": true, "presets": [{"kinds": [7], "idSubTree": ".2"}]})") << 7
+            << base + "; Time=5; IdSubTree=.2";
+        QTest::newRow("labels and texts")
+            << QByteArray(R"({"presets": [{"kinds": [7], "labels": {"mc_b": "Б:", "mc_a": "А:"}, "texts": {"description": "x"}}]})") << 7
+            << base + "; label mc_a=А:; label mc_b=Б:; texts description";
+    }
+    void preset()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        TKindNode node{kind, QStringLiteral("вузол"), 5, 2, QStringLiteral("примітка"), QStringLiteral("батько"), QStringLiteral("дід")};
+        QCOMPARE(Describe(TKindPreset::For(QJsonDocument::fromJson(entry).object(), node)), expected);
     }
 };
 
