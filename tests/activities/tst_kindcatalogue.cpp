@@ -1,5 +1,5 @@
-// The catalogue of kind forms against the dispatch tables and the kind trees, and every entry
-// built into its form.
+// The catalogue of kind forms against the dispatch tables and the kind trees, and every dispatched
+// kind of the three categories built into its form.
 #include "activities/kindcatalogue.h"
 #include "activities/kindengine.h"
 #include "kinds_helper.h"
@@ -8,10 +8,46 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include <QJsonArray>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+const QHash<TCategory, QString> kTitles{{TCategory::NavMet, "\"Навчально - методичні роботи\""},
+                                       {TCategory::OrgVyx, "\"Організаційно - виховні роботи\""},
+                                       {TCategory::NauiNov, "\"Науково - інноваційні роботи\""}};
+
+// The scientific-innovative forms, in the two halves of the tree.
+const QStringList kNauiNovFirstHalf{
+    "TfrmNIRank", "TfrmNIReceivingRank", "TfrmNIGiveRankMin", "TfrmNIGiveGrant", "TfrmNILeadership", "TfrmNIDesertation",
+    "TfrmNINDDKR", "TfrmNIResearch", "TfrmNIInnovProj", "TfrmNISaleLicense", "TfrmNIResultNDDKR", "TfrmNINDDKRPremia",
+    "TfrmNINDDKRResult", "TfrmNINDDKRResultRKD", "TfrmNICheckingNDDKR", "TfrmNIReleaseMonograph", "TfrmNIEditionTextBooks",
+    "TfrmNIEditionOther", "TfrmNIElectronPublication", "TfrmNIPublicNauk", "TfrmNIPublicFax", "TfrmNIExpertise", "TfrmNIOppose",
+    "TfrmNIRecensMono", "TfrmNIPubNaukEdition", "TfrmNIConfTask", "TfrmNIConfTalk", "TfrmNIConfTalkSimp", "TfrmNIExibion",
+    "TfrmNIExibitionUA", "TfrmNIGiveStud", "TfrmNIControlNDDKR", "TfrmNIStudentContol", "TfrmNIStudentControlConf", "TfrmNIPrepStud"};
+const QStringList kNauiNovSecondHalf{
+    "TfrmControlStudMag", "TfrmNIPubJur", "TfrmNIStudentControlBestDip", "TfrmNIImplementation", "TfrmNICandEks",
+    "TfrmNIResultNDDKRInvention", "TfrmNIResultNDDKRProtectDoc", "TfrmNIGiveRank", "TfrmNIGiveRating",
+    "TfrmNIGiveRankAcademic", "TfrmNIPostDoctoral", "TfrmNIPostDoctoralExt", "TfrmNIResearchExt", "TfrmNIEquipLab",
+    "TfrmNISearchStudy", "TfrmNIReportNDDKR", "TfrmNIPublicZagran", "TfrmNIPublicOther", "TfrmNIVidpovidnistOrnat",
+    "TfrmNIVidatniKonstr", "TfrmNIPrepPriz", "TfrmNIPublicMagazin", "TfrmPrepareCompetition", "TfrmNIFirshIndex",
+    "TfrmNIPostSud", "TfrmCreateOpenSource", "TfrmInternationalProject", "TfrmNIInternalExpert", "TfrmOlimpGames",
+    "TfrmNIInserVelsa", "TfrmNIScholar", "TfrmNIScopus", "TfrmNIWebScience", "TfrmNIVantorChallenge", "TfrmNIXacaton"};
+
+// The formula texts of the scientific-innovative forms; the second half of the tree uses the first five.
+const QStringList kNauiNovFormulas{
+    "TimeNI", "TimeNI * (QuantityPercentNI / 100)", "TimeNI * QuantityNI", "((TimeNI * QuantityNI)/100)*(QuantityPercentNI/100)",
+    "((TimeNI*(QuantityPercentNI/100))*Multiplayer)+Help", "TimeNI*QuantityNI*(QuantityPercentNI/100)",
+    "TimeNI * QuantityNI * (QuantityPercentNI / 100)", "TimeNI * (QuantityPercentNI / 100) * Multiplayer",
+    "((TimeNI*(QuantityPercentNI/100))*Multiplayer)+Help + (ImpactFactor*50)"};
+
+} // namespace
 
 class TestKindCatalogue : public QObject {
     Q_OBJECT
@@ -24,17 +60,27 @@ private slots:
     {
         QTest::addColumn<int>("category");
         QTest::addColumn<int>("kinds");
-        QTest::newRow("NAVMET") << int(TCategory::NavMet) << 41;
-        QTest::newRow("ORGVYX") << int(TCategory::OrgVyx) << 46;
-        QTest::newRow("NAUINOV") << int(TCategory::NauiNov) << 83;
+        QTest::addColumn<int>("forms");
+        QTest::newRow("NAVMET") << int(TCategory::NavMet) << 41 << 36;
+        QTest::newRow("ORGVYX") << int(TCategory::OrgVyx) << 46 << 39;
+        QTest::newRow("NAUINOV") << int(TCategory::NauiNov) << 83 << 70;
     }
     void dispatchAgainstCatalogueAndTrees()
     {
         QFETCH(int, category);
         QFETCH(int, kinds);
+        QFETCH(int, forms);
         const auto c = TCategory(category);
         const TKindCatalogue &cat = TKindCatalogue::Get(c);
         QCOMPARE(cat.Dispatch().size(), kinds);
+        QCOMPARE(cat.FormIds().size(), forms);
+        if (c == TCategory::NauiNov) {
+            QStringList ids = cat.FormIds();
+            QStringList halves = kNauiNovFirstHalf + kNauiNovSecondHalf;
+            ids.sort();
+            halves.sort();
+            QCOMPARE(ids, halves);
+        }
 
         QSet<int> treeKinds;
         for (const TKindRow &r : TReferenceData::Kinds())
@@ -54,32 +100,70 @@ private slots:
         }
     }
 
-    void everyEntryBuilds()
+    // Every dispatched kind of the three categories opens its form as the tree does.
+    void everyKindBuilds_data()
     {
-        TDialogRecorder dialogs;
-        const TKindCatalogue &cat = TKindCatalogue::Get(TCategory::NavMet);
-        for (auto it = cat.Dispatch().cbegin(); it != cat.Dispatch().cend(); ++it) {
-            const QString id = it.value();
-            TKindNode node;
-            node.Id = it.key();
-            node.Name = QStringLiteral("вузол");
-            node.Time1 = 3;
-            node.Time2 = 2;
-            std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(id, node));
-            QCOMPARE(f->objectName(), id);
-            QCOMPARE(f->windowTitle(), QStringLiteral("\"Навчально - методичні роботи\""));
-            QVERIFY2(!f->lblFrmCaption()->text().isEmpty(), qPrintable(id));
-            TKindEngine *e = KindEngineOf(f.get());
-            const QStringList badExpr = e->CheckExpressions();
-            QVERIFY2(badExpr.isEmpty(), qPrintable(id + QStringLiteral(": ") + badExpr.join(QStringLiteral("; "))));
-            const QStringList badFmt = e->CheckTemplates();
-            QVERIFY2(badFmt.isEmpty(), qPrintable(id + QStringLiteral(": ") + badFmt.join(QStringLiteral("; "))));
-            // The mandatory inputs exist and the texts compose on an empty form.
-            e->IsAllNotComplete([](const QString &) {});
-            e->BeforeSave();
-            QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("form");
+        for (TCategory c : {TCategory::NavMet, TCategory::OrgVyx, TCategory::NauiNov}) {
+            const TKindCatalogue &cat = TKindCatalogue::Get(c);
+            for (auto it = cat.Dispatch().cbegin(); it != cat.Dispatch().cend(); ++it)
+                QTest::addRow("%s %d %s", qPrintable(CategoryTable(c)), it.key(), qPrintable(it.value()))
+                    << int(c) << it.key() << it.value();
         }
-        QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Texts().join(QLatin1Char('\n'))));
+    }
+    void everyKindBuilds()
+    {
+        QFETCH(int, category);
+        QFETCH(int, kind);
+        QFETCH(QString, form);
+        const auto c = TCategory(category);
+        const TKindCatalogue &cat = TKindCatalogue::Get(c);
+        TDialogRecorder dialogs;
+        std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(c, form, MakeNode(kind, 3, 2, QStringLiteral("верхній вузол"))));
+        QCOMPARE(f->objectName(), form);
+        QCOMPARE(f->windowTitle(), kTitles.value(c));
+        QVERIFY(!f->lblFrmCaption()->text().isEmpty());
+        QVERIFY(f->findChild<QLineEdit *>(c == TCategory::NavMet ? QStringLiteral("fc_edtTime") : QStringLiteral("fc_edtPoints")));
+        TKindEngine *e = KindEngineOf(f.get());
+        const QStringList badExpr = e->CheckExpressions();
+        QVERIFY2(badExpr.isEmpty(), qPrintable(badExpr.join(QStringLiteral("; "))));
+        const QStringList badFmt = e->CheckTemplates();
+        QVERIFY2(badFmt.isEmpty(), qPrintable(badFmt.join(QStringLiteral("; "))));
+        // Every mandatory input exists, and the texts compose on an empty form.
+        for (const QJsonValue &m : e->Spec().value(QStringLiteral("mandatory")).toArray())
+            QVERIFY2(e->Widget(m.toObject().value(QStringLiteral("input")).toString()), qPrintable(m.toObject().value(QStringLiteral("input")).toString()));
+        // A form just opened is incomplete wherever something is mandatory, unless it chose its only item itself.
+        const bool preselected = e->Spec().value(QStringLiteral("hook")).toString() == u"ovSelectFirstItem";
+        QCOMPARE(e->IsAllNotComplete([](const QString &) {}), !e->Spec().value(QStringLiteral("mandatory")).toArray().isEmpty() && !preselected);
+        e->BeforeSave();
+        QCOMPARE(f->Field(TRecordField::KindId).toInt(), kind);
+        // The kind has its preset; teaching-methodological kinds without one take the node's norms and note.
+        bool preset = false;
+        for (const QJsonValue &p : cat.Form(form).value(QStringLiteral("presets")).toArray())
+            preset = preset || p.toObject().value(QStringLiteral("kinds")).toArray().contains(kind);
+        QVERIFY(preset || c == TCategory::NavMet);
+        if (c == TCategory::OrgVyx) {
+            // The note box holds the tree's note only for the kinds the tree passes it for.
+            const bool note = QList<int>{1, 2, 3, 4, 5, 6, 8, 9, 16, 19, 20, 22, 23, 33, 35, 36, 47, 48, 49, 69, 70, 71, 72, 73, 80}.contains(kind);
+            QCOMPARE(f->findChild<QPlainTextEdit *>(QStringLiteral("fc_memNote"))->toPlainText(), note ? QStringLiteral("примітка") : QString());
+        }
+        if (c == TCategory::NauiNov) {
+            QVERIFY(f->findChild<QPushButton *>(QStringLiteral("btnShowFormula")));
+            const qsizetype family = kNauiNovFormulas.indexOf(f->GetFormulaText());
+            QVERIFY2(family >= 0, qPrintable(f->GetFormulaText()));
+            QVERIFY2(!kNauiNovSecondHalf.contains(form) || family < 5, qPrintable(f->GetFormulaText()));
+        }
+        // Only the forms that greet with an information text show a dialog on opening.
+        QStringList expected;
+        const QString info = e->Spec().value(QStringLiteral("onShow")).toObject().value(QStringLiteral("info")).toString();
+        if (!info.isEmpty())
+            expected << info;
+        QCOMPARE(dialogs.Texts(), expected);
+        const QString shots = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+        if (!shots.isEmpty())
+            QVERIFY(f->grab().save(QDir(shots).filePath(QStringLiteral("%1_%2.png").arg(form).arg(kind))));
     }
 
     void adminKindsListsTreesAndOrphans()

@@ -22,10 +22,6 @@ namespace {
 
 TKindNode Node(int kind, double t1, double t2) { return MakeNode(kind, t1, t2); }
 
-
-const QString kShort = QStringLiteral("Збереження є неможливим, існують пусті обов’язкові поля");
-QString Named(const QString &label) { return kShort + QStringLiteral(": \n\n") + label; }
-
 } // namespace
 
 class TestKindForms : public QObject {
@@ -37,52 +33,37 @@ private slots:
 
     void normAndPoints_data()
     {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<double>("t1");
-        QTest::addColumn<double>("t2");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("norm");
-        QTest::addColumn<QString>("points");
+        AddNormColumns();
         QTest::addColumn<bool>("resultNull");
 
-        const QString did = QStringLiteral("TfrmNMDidacticSupport");
-        QTest::newRow("didactic Ukrainian") << did << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0", "text:mc_edtQuantity=12"} << "5" << "6" << false;
-        QTest::newRow("didactic western European") << did << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=1", "text:mc_edtQuantity=12"} << "7" << "8,4" << false;
-        QTest::newRow("hours not entered: Null") << did << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0"} << "5" << "0" << true;
-        QTest::newRow("hours typed then erased: 0") << did << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0", "text:mc_edtQuantity=3", "text:mc_edtQuantity="} << "5" << "0" << false;
-        QTest::newRow("letters in the count") << did << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0", "type:mc_edtQuantity=1a2-"} << "5" << "6" << false;
-        QTest::newRow("share halves") << "TfrmNMDevVirtualLab" << 66 << 4.0 << 0.0 << QStringList{"spin:mc_sePercent=50"} << "4" << "2" << false;
-        QTest::newRow("points capped at T2") << "TfrmNMTeachSchool" << 76 << 2.0 << 10.0 << QStringList{"type:mc_edtPoints=15"} << "2" << "20" << false;
-        QTest::newRow("prize first category") << "TfrmNMPrepStud" << 84 << 7.0 << 5.0 << QStringList{"rg:mc_rgCategory=0"} << "7" << "7" << false;
-        QTest::newRow("prize category 3 doubles T2") << "TfrmNMPrepStud" << 84 << 7.0 << 5.0 << QStringList{"rg:mc_rgCategory=2"} << "10" << "10" << false;
-        QTest::newRow("prize category 5 doubles T2") << "TfrmNMPrepStud" << 84 << 7.0 << 5.0 << QStringList{"rg:mc_rgCategory=4"} << "10" << "10" << false;
-        QTest::newRow("no choice, no norm") << "TfrmNMDevTask" << 24 << 3.0 << 5.0 << QStringList{} << "0" << "0" << false;
-        QTest::newRow("department site support: row 46 Time_2") << "TfrmNMMakeSite" << 19 << 0.0 << 0.0 << QStringList{"rg:mc_rgCriterion=1", "rg:mc_rgSite=2"} << "5" << "5" << false;
-        QTest::newRow("thematic project development: row 75") << "TfrmNMMakeSite" << 19 << 0.0 << 0.0 << QStringList{"rg:mc_rgSite=3", "rg:mc_rgCriterion=0", "spin:mc_sePercent=50"} << "8" << "4" << false;
-        QTest::newRow("adaptation of a course: row 54 Time_2") << "TfrmNMDevDistanceCourses" << 30 << 0.0 << 0.0 << QStringList{"rg:mc_rgCriterion=1", "text:mc_edtQuantity=2", "spin:mc_sePercent=50"} << "10" << "10" << false;
-        QTest::newRow("English new course: row 55") << "TfrmNMDevDistanceCourses" << 30 << 0.0 << 0.0 << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=1", "text:mc_edtQuantity=1"} << "30" << "30" << false;
-        QTest::newRow("no post chosen: empty norm") << "TfrmNMLicAcred" << 78 << 10.0 << 6.0 << QStringList{"rg:mc_rgMaterial=0"} << "0" << "0" << true;
-        QTest::newRow("commission member") << "TfrmNMLicAcred" << 78 << 10.0 << 6.0 << QStringList{"rg:mc_rgPost=1"} << "6" << "6" << false;
-        QTest::newRow("tree norm times count") << "TfrmNMCheckExtStudy" << 61 << 0.2 << 0.0 << QStringList{"text:mc_edtQuantity=15"} << "0,2" << "3" << false;
+        QTest::newRow("didactic Ukrainian") << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0", "text:mc_edtQuantity=12"} << "5" << "6" << false;
+        QTest::newRow("didactic western European") << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=1", "text:mc_edtQuantity=12"} << "7" << "8,4" << false;
+        QTest::newRow("hours not entered: Null") << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0"} << "5" << "0" << true;
+        QTest::newRow("hours typed then erased: 0") << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0", "text:mc_edtQuantity=3", "text:mc_edtQuantity="} << "5" << "0" << false;
+        QTest::newRow("letters in the count") << 2 << 5.0 << 2.0 << QStringList{"rg:mc_rgLang=0", "type:mc_edtQuantity=1a2-"} << "5" << "6" << false;
+        QTest::newRow("share halves") << 66 << 4.0 << 0.0 << QStringList{"spin:mc_sePercent=50"} << "4" << "2" << false;
+        QTest::newRow("points capped at T2") << 76 << 2.0 << 10.0 << QStringList{"type:mc_edtPoints=15"} << "2" << "20" << false;
+        QTest::newRow("prize first category") << 84 << 7.0 << 5.0 << QStringList{"rg:mc_rgCategory=0"} << "7" << "7" << false;
+        QTest::newRow("prize category 3 doubles T2") << 84 << 7.0 << 5.0 << QStringList{"rg:mc_rgCategory=2"} << "10" << "10" << false;
+        QTest::newRow("prize category 5 doubles T2") << 84 << 7.0 << 5.0 << QStringList{"rg:mc_rgCategory=4"} << "10" << "10" << false;
+        QTest::newRow("no choice, no norm") << 24 << 3.0 << 5.0 << QStringList{} << "0" << "0" << false;
+        QTest::newRow("department site support: row 46 Time_2") << 19 << 0.0 << 0.0 << QStringList{"rg:mc_rgCriterion=1", "rg:mc_rgSite=2"} << "5" << "5" << false;
+        QTest::newRow("thematic project development: row 75") << 19 << 0.0 << 0.0 << QStringList{"rg:mc_rgSite=3", "rg:mc_rgCriterion=0", "spin:mc_sePercent=50"} << "8" << "4" << false;
+        QTest::newRow("adaptation of a course: row 54 Time_2") << 30 << 0.0 << 0.0 << QStringList{"rg:mc_rgCriterion=1", "text:mc_edtQuantity=2", "spin:mc_sePercent=50"} << "10" << "10" << false;
+        QTest::newRow("English new course: row 55") << 30 << 0.0 << 0.0 << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=1", "text:mc_edtQuantity=1"} << "30" << "30" << false;
+        QTest::newRow("no post chosen: empty norm") << 78 << 10.0 << 6.0 << QStringList{"rg:mc_rgMaterial=0"} << "0" << "0" << true;
+        QTest::newRow("commission member") << 78 << 10.0 << 6.0 << QStringList{"rg:mc_rgPost=1"} << "6" << "6" << false;
+        QTest::newRow("tree norm times count") << 61 << 0.2 << 0.0 << QStringList{"text:mc_edtQuantity=15"} << "0,2" << "3" << false;
     }
     void normAndPoints()
     {
-        QFETCH(QString, form);
-        QFETCH(int, kind);
-        QFETCH(double, t1);
-        QFETCH(double, t2);
-        QFETCH(QStringList, steps);
-        QFETCH(QString, norm);
-        QFETCH(QString, points);
         QFETCH(bool, resultNull);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(form, Node(kind, t1, t2)));
-        Drive(f.get(), steps);
-        QCOMPARE(f->findChild<QLineEdit *>(QStringLiteral("fc_edtTime"))->text(), norm);
-        QCOMPARE(f->findChild<QLineEdit *>(QStringLiteral("fc_edtResult"))->text(), points);
+        const std::unique_ptr<TfrmCategoryBase> f = CheckNormAndPoints(TCategory::NavMet);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(IsNullValue(f->Field(TRecordField::Result)), resultNull);
-        if (form == u"TfrmNMTeachSchool")
+        if (f->objectName() == u"TfrmNMTeachSchool")
             QCOMPARE(f->findChild<QLineEdit *>(QStringLiteral("mc_edtPoints"))->text(), QStringLiteral("10"));
     }
 
@@ -96,15 +77,15 @@ private slots:
 
         const QString did = QStringLiteral("TfrmNMDidacticSupport");
         const QString didHeading = QStringLiteral("Дидактичне забезпечення, підготовка та проведення навчальних занять всіх видів та контрольних заходів зі студентами ОКР");
-        QTest::newRow("didactic: no language") << did << 2 << QStringList{"text:mc_edtQuantity=12"} << kShort << QStringList{};
-        QTest::newRow("didactic western: no protocol") << did << 2 << QStringList{"rg:mc_rgLang=1", "text:mc_edtQuantity=12", "text:mc_edtNumberDirect=5"} << kShort << QStringList{};
+        QTest::newRow("didactic: no language") << did << 2 << QStringList{"text:mc_edtQuantity=12"} << kEmptyFieldsWarning << QStringList{};
+        QTest::newRow("didactic western: no protocol") << did << 2 << QStringList{"rg:mc_rgLang=1", "text:mc_edtQuantity=12", "text:mc_edtNumberDirect=5"} << kEmptyFieldsWarning << QStringList{};
         QTest::newRow("didactic western saved") << did << 28 << QStringList{"rg:mc_rgLang=1", "text:mc_edtQuantity=12", "text:mc_edtNumberDirect=5", "tick:mc_dtDateDirect"} << QString()
             << QStringList{didHeading, "слухачами Інстуту післядипломної освіти",
                            "західноєвропейською мовою; За рішенням Вченої ради факультету / інституту; Протокол № 5 ; дата: 15.03.2018", "", "8.4"};
         QTest::newRow("didactic Ukrainian: item as description") << did << 3 << QStringList{"rg:mc_rgLang=0", "text:mc_edtQuantity=10"} << QString()
             << QStringList{didHeading, "магістр(спеціаліст)", "українською мовою", "", "5"};
-        QTest::newRow("notifying: first empty named") << "TfrmNMDevCompetTask" << 14 << QStringList{"rg:mc_rgLevel=0"} << Named(QStringLiteral("Назва дисципліни")) << QStringList{};
-        QTest::newRow("notifying: radio named by caption") << "TfrmNMDevCompetTask" << 14 << QStringList{} << Named(QStringLiteral("Рівень олімпіади:")) << QStringList{};
+        QTest::newRow("notifying: first empty named") << "TfrmNMDevCompetTask" << 14 << QStringList{"rg:mc_rgLevel=0"} << NamedWarning(QStringLiteral("Назва дисципліни")) << QStringList{};
+        QTest::newRow("notifying: radio named by caption") << "TfrmNMDevCompetTask" << 14 << QStringList{} << NamedWarning(QStringLiteral("Рівень олімпіади:")) << QStringList{};
         QTest::newRow("olympiad tasks saved") << "TfrmNMDevCompetTask" << 14
             << QStringList{"rg:mc_rgLevel=1", "text:mc_memDiscipline=Фізика", "text:mc_edtNumOrder=12", "tick:mc_dtpDate", "spin:mc_sePercent=50"} << QString()
             << QStringList{"Розроблення комплекту конкурсних завдань до студентських олімпіад", "",
@@ -118,9 +99,9 @@ private slots:
             << QStringList{"Розроблення нових дистанційних курсів", "Назва матеріалу: Курс; Дата надання: грифу університету № 7; Дата: 15.03.2018", "", "а", "20"};
         QTest::newRow("new course: chosen URL missing") << "TfrmNMDevDistanceCourses" << 30
             << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=0", "rg:mc_rgGrant=1", "text:mc_edtNumGrif=7", "tick:mc_dtpDateGrif",
-                           "rg:mc_rgPlace=1", "text:mc_edtUrl1=http://c", "text:mc_memName=Курс", "text:mc_edtQuantity=1"} << kShort << QStringList{};
+                           "rg:mc_rgPlace=1", "text:mc_edtUrl1=http://c", "text:mc_memName=Курс", "text:mc_edtQuantity=1"} << kEmptyFieldsWarning << QStringList{};
         QTest::newRow("adaptation needs no grant") << "TfrmNMDevDistanceCourses" << 30
-            << QStringList{"rg:mc_rgCriterion=1", "text:mc_edtQuantity=1"} << Named(QStringLiteral("Назва матеріалу:")) << QStringList{};
+            << QStringList{"rg:mc_rgCriterion=1", "text:mc_edtQuantity=1"} << NamedWarning(QStringLiteral("Назва матеріалу:")) << QStringList{};
         QTest::newRow("web page: two spaces, no language: variant Null, norm 0") << "TfrmNMSupportWebPage" << 56
             << QStringList{"text:mc_edtPageName=Сторінка", "text:mc_edtUrl=http://p"} << QString()
             << QStringList{"Підтримка персональної WEB-сторінки  викладача", "<null>", "Назва сторінки: Сторінка; URL сторінки: http://p", "", "0"};
@@ -156,40 +137,7 @@ private slots:
         TDialogRecorder dialogs;
         std::unique_ptr<TfrmCategoryBase> f(OpenNMForm(form, Node(kind, 5, 2)));
         Drive(f.get(), steps);
-        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::NavMet);
-        const bool saved = outcome.Saved;
-        QCOMPARE(saved, warning.isEmpty());
-        QVERIFY(!dialogs.Messages.isEmpty());
-        if (!saved) {
-            QCOMPARE(dialogs.Messages.last().Text, warning);
-            QCOMPARE(dialogs.Messages.last().Kind, mtWarning);
-            QCOMPARE(outcome.RowsAdded, 0);
-            return;
-        }
-        QCOMPARE(dialogs.Messages.last().Text, QStringLiteral("Дані були успішно збережені"));
-        QCOMPARE(outcome.RowsAdded, 1);
-        TQuery q(QStringLiteral("SELECT Work_kind_NAVMET, Work_kind, Name_Work_kind, Id_SubTree, Result, Id_NAVMET_1, Teach_years, "
-                                "Person_ID, typeof(Result) FROM NAVMET ORDER BY Id_NAVMET DESC"));
-        q.Open();
-        auto text = [&](int col) { return q.Field(col).isNull() ? QStringLiteral("<null>") : q.Field(col).toString(); };
-        QCOMPARE(text(0), row.at(0).isEmpty() ? QStringLiteral("<null>") : row.at(0));
-        QCOMPARE(text(1), row.at(1).isEmpty() ? QStringLiteral("<null>") : row.at(1));
-        QCOMPARE(text(2), row.at(2).isEmpty() ? QStringLiteral("<null>") : row.at(2));
-        QCOMPARE(text(3), row.at(3).isEmpty() ? QStringLiteral("<null>") : row.at(3));
-        if (row.at(4) == u"<null>") {
-            QVERIFY(q.Field(4).isNull());
-        } else {
-            QCOMPARE(q.Field(4).toDouble(), row.at(4).toDouble());
-            QCOMPARE(q.Field(8).toString(), QStringLiteral("real"));
-        }
-        QCOMPARE(q.Field(5).toInt(), kind);
-        QCOMPARE(q.Field(6).toString(), GetPeriodGenerator().GetTrainingPeriod());
-        QCOMPARE(q.Field(7).toInt(), CurrentPerson().FPersonID);
-        // Ready for the next entry: inputs cleared, share back at 100.
-        if (auto *s = f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent")))
-            QCOMPARE(s->value(), 100);
-        QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("mc_edtNumOrder")) == nullptr
-                || f->findChild<QLineEdit *>(QStringLiteral("mc_edtNumOrder"))->text().isEmpty());
+        CheckSave(f.get(), TCategory::NavMet, kind, steps, dialogs, warning, row);
     }
 
     void expressionErrorIsShownAndChangeAbandoned()
@@ -245,7 +193,7 @@ private slots:
         const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::NavMet);
         QVERIFY(!outcome.Saved);
         QCOMPARE(outcome.RowsAdded, 0);
-        QCOMPARE(dialogs.Messages.last().Text, kShort);
+        QCOMPARE(dialogs.Messages.last().Text, kEmptyFieldsWarning);
     }
 
     // Points that are no finite number (a division by zero in a norm or a result) are neither

@@ -1,9 +1,7 @@
-// Organisational-educational kind forms: every dispatched kind builds from its catalogue entry,
-// and the forms are driven like a user does: norms and points, completeness warnings, the texts
-// of the saved row, the database reads of the faculty and site-support forms.
+// Organisational-educational kind forms driven like a user does: norms and points, completeness
+// warnings, the texts of the saved row, the database reads of the faculty and site-support forms.
 #include "activities/kindcatalogue.h"
 #include "activities/kindengine.h"
-#include "activities/kindinfo.h"
 #include "access/person.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
@@ -11,43 +9,18 @@
 #include "kinds_helper.h"
 #include "ui/controls.h"
 #include <QComboBox>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-TKindNode Node(int kind, double t1, double t2) { return MakeNode(kind, t1, t2); }
-
-
-
 TfrmCategoryBase *OpenKind(int kind, double t1 = 5, double t2 = 2)
 {
-    return OpenKindForm(TCategory::OrgVyx, TKindCatalogue::Get(TCategory::OrgVyx).FormForKind(kind), Node(kind, t1, t2));
+    return OpenKindForm(TCategory::OrgVyx, TKindCatalogue::Get(TCategory::OrgVyx).FormForKind(kind), MakeNode(kind, t1, t2));
 }
-
-// "R<n>.<1|2>" is a norm of parameter row n read from the database; anything else is the text.
-QString Expected(const QString &value)
-{
-    static const QRegularExpression row(QStringLiteral("^R(\\d+)\\.([12])$"));
-    const auto m = row.match(value);
-    if (!m.hasMatch())
-        return value;
-    const TKindInfo i = TDBKindInfo(TCategory::OrgVyx).GetInfoByID(m.captured(1).toInt());
-    const double v = m.captured(2) == u"1" ? i.Time1 : i.Time2;
-    // A row without a norm would let a wrong choice pass as 0 = 0.
-    return v == 0 ? QStringLiteral("<row %1 has no norm>").arg(value) : PointsText(v);
-}
-
-QString Text(QWidget *form, const QString &id) { return form->findChild<QLineEdit *>(id)->text(); }
-
-const QString kShort = QStringLiteral("Збереження є неможливим, існують пусті обов’язкові поля");
-QString Named(const QString &label) { return kShort + QStringLiteral(": \n\n") + label; }
 
 void Exec(const QString &sql)
 {
@@ -70,65 +43,12 @@ private slots:
             Exec(QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP) VALUES (%1, 99901)").arg(99100 + i));
         for (int i = 1; i <= 5; ++i)
             Exec(QStringLiteral("INSERT INTO DOSU_2 (ID_SP, ID_SPP) VALUES (%1, 99902)").arg(99200 + i));
-        // Every parameter row the catalogue reads gets norms of its own: in the reference data many
-        // rows share a norm, and a form reading the wrong row would pass.
-        QSet<int> rows;
-        const TKindCatalogue &cat = TKindCatalogue::Get(TCategory::OrgVyx);
-        for (const QString &id : cat.FormIds())
-            for (const QJsonValue &r : cat.Form(id).value(QStringLiteral("paramRows")).toObject().value(QStringLiteral("rows")).toArray())
-                rows.insert(r.toInt());
-        QVERIFY(rows.size() > 10);
-        for (int r : std::as_const(rows)) {
-            TQuery q;
-            q.SetSQL(QStringLiteral("UPDATE ORGVYX_1 SET Time_1 = :T1, Time_2 = :T2 WHERE Id_ORGVYX_1 = :Id"));
-            q.Param(QStringLiteral("T1"), 100.0 + r).Param(QStringLiteral("T2"), 500.0 + r).Param(QStringLiteral("Id"), r);
-            q.ExecSQL();
-        }
-    }
-
-    void everyKindBuilds()
-    {
-        TDialogRecorder dialogs;
-        const TKindCatalogue &cat = TKindCatalogue::Get(TCategory::OrgVyx);
-        QCOMPARE(cat.Dispatch().size(), 46);
-        QCOMPARE(cat.FormIds().size(), 39);
-        for (auto it = cat.Dispatch().cbegin(); it != cat.Dispatch().cend(); ++it) {
-            const QString id = it.value();
-            QVERIFY2(cat.HasForm(id), qPrintable(id));
-            std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(TCategory::OrgVyx, id, Node(it.key(), 3, 2)));
-            QCOMPARE(f->objectName(), id);
-            QCOMPARE(f->windowTitle(), QStringLiteral("\"Організаційно - виховні роботи\""));
-            QVERIFY2(!f->lblFrmCaption()->text().isEmpty(), qPrintable(id));
-            QVERIFY2(f->findChild<QLineEdit *>(QStringLiteral("fc_edtPoints")), qPrintable(id));
-            TKindEngine *e = KindEngineOf(f.get());
-            const QStringList badExpr = e->CheckExpressions();
-            QVERIFY2(badExpr.isEmpty(), qPrintable(id + QStringLiteral(": ") + badExpr.join(QStringLiteral("; "))));
-            const QStringList badFmt = e->CheckTemplates();
-            QVERIFY2(badFmt.isEmpty(), qPrintable(id + QStringLiteral(": ") + badFmt.join(QStringLiteral("; "))));
-            // Every mandatory input exists, and the texts compose on an empty form.
-            for (const QJsonValue &m : e->Spec().value(QStringLiteral("mandatory")).toArray())
-                QVERIFY2(e->Widget(m.toObject().value(QStringLiteral("input")).toString()),
-                         qPrintable(id + QStringLiteral(": ") + m.toObject().value(QStringLiteral("input")).toString()));
-            e->IsAllNotComplete([](const QString &) {});
-            e->BeforeSave();
-            QCOMPARE(f->Field(TRecordField::KindId).toInt(), it.key());
-            // The note box holds the tree's note only for the kinds the tree passes it for.
-            const bool note = QList<int>{1, 2, 3, 4, 5, 6, 8, 9, 16, 19, 20, 22, 23, 33, 35, 36, 47, 48, 49, 69, 70, 71, 72, 73, 80}
-                                  .contains(it.key());
-            QCOMPARE(f->findChild<QPlainTextEdit *>(QStringLiteral("fc_memNote"))->toPlainText(),
-                     note ? QStringLiteral("примітка") : QString());
-        }
-        QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Texts().join(QLatin1Char('\n'))));
+        QVERIFY(GiveParamRowsOwnNorms(TCategory::OrgVyx) > 10);
     }
 
     void normAndPoints_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<double>("t1");
-        QTest::addColumn<double>("t2");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("norm");
-        QTest::addColumn<QString>("points");
+        AddNormColumns();
 
         QTest::newRow("editorial board member, foreign edition: 3 x T2") << 1 << 5.0 << 3.0 << QStringList{"rg:mc_rgOrganName=4", "rg:mc_rgDuties=3", "rg:rgNauk=1"} << "9" << "9";
         QTest::newRow("editorial board member, ministry: 2 x T2") << 1 << 5.0 << 3.0 << QStringList{"rg:mc_rgOrganName=4", "rg:mc_rgDuties=3", "rg:rgNauk=0"} << "6" << "6";
@@ -169,17 +89,8 @@ private slots:
     }
     void normAndPoints()
     {
-        QFETCH(int, kind);
-        QFETCH(double, t1);
-        QFETCH(double, t2);
-        QFETCH(QStringList, steps);
-        QFETCH(QString, norm);
-        QFETCH(QString, points);
         TDialogRecorder dialogs;
-        std::unique_ptr<TfrmCategoryBase> f(OpenKind(kind, t1, t2));
-        Drive(f.get(), steps);
-        QCOMPARE(Text(f.get(), QStringLiteral("fc_edtPoints")), Expected(norm));
-        QCOMPARE(Text(f.get(), QStringLiteral("fc_edtResult")), Expected(points));
+        CheckNormAndPoints(TCategory::OrgVyx);
         QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Texts().join(QLatin1Char('\n'))));
     }
 
@@ -190,9 +101,9 @@ private slots:
         QTest::addColumn<QString>("warning");   // empty: saved
         QTest::addColumn<QStringList>("row");   // heading, variant, description, subtree, result
 
-        QTest::newRow("duties: body name needed for an expert council") << 1 << QStringList{"rg:mc_rgOrganName=2", "rg:mc_rgDuties=0"} << Named("Назва") << QStringList{};
-        QTest::newRow("duties: edition kind needed for an editorial board") << 1 << QStringList{"rg:mc_rgOrganName=4", "rg:mc_rgDuties=3", "text:mc_edtWorkKind=Вісник"} << kShort << QStringList{};
-        QTest::newRow("duties: organ first") << 1 << QStringList{} << Named("Назва органу") << QStringList{};
+        QTest::newRow("duties: body name needed for an expert council") << 1 << QStringList{"rg:mc_rgOrganName=2", "rg:mc_rgDuties=0"} << NamedWarning("Назва") << QStringList{};
+        QTest::newRow("duties: edition kind needed for an editorial board") << 1 << QStringList{"rg:mc_rgOrganName=4", "rg:mc_rgDuties=3", "text:mc_edtWorkKind=Вісник"} << kEmptyFieldsWarning << QStringList{};
+        QTest::newRow("duties: organ first") << 1 << QStringList{} << NamedWarning("Назва органу") << QStringList{};
         QTest::newRow("duties: foreign editorial board member") << 1
             << QStringList{"rg:mc_rgOrganName=4", "rg:mc_rgDuties=3", "text:mc_edtWorkKind=Вісник", "rg:rgNauk=1"} << QString()
             << QStringList{"вузол 1", "", "Редакційна колегія видань з переліку фахових Вісник, закордонне видання; виконання обов’язків члена колегії", "", "6"};
@@ -226,7 +137,7 @@ private slots:
             << QStringList{"Проектний менеджер", "", "Номер наказу: 8", "", "2"};
         QTest::newRow("international office with date") << 32 << QStringList{"rg:mc_rgCategory=0", "text:mc_edtNumOrder=8", "tick:dtpDateOrder"} << QString()
             << QStringList{"Керівник міжнародного офісу деканату", "", "Номер наказу: 8; Дата наказу: 15.03.2018", "", "5"};
-        QTest::newRow("conference: category needed") << 6 << QStringList{"rg:mc_rgKind=1", "text:mc_memEvent=Е", "text:mc_edtPlace=М"} << Named("Категорія:") << QStringList{};
+        QTest::newRow("conference: category needed") << 6 << QStringList{"rg:mc_rgKind=1", "text:mc_memEvent=Е", "text:mc_edtPlace=М"} << NamedWarning("Категорія:") << QStringList{};
         QTest::newRow("international conference with date") << 6
             << QStringList{"rg:mc_rgKind=0", "rg:mc_rgCategory=1", "text:mc_memEvent=Форум", "text:mc_edtPlace=Київ", "tick:dtpDate"} << QString()
             << QStringList{"Організація та проведення наукових і науково-методичних конференцій, симпозіумів, форумів, ярмарок професій або вакансій, семінарів",
@@ -250,11 +161,11 @@ private slots:
             << QStringList{"Організація та проведення студентських олімпіад", "факультету", "Назва - Олімпіада; Дата проведення - 15.03.2018", "", "2"};
         QTest::newRow("club of four students") << 19
             << QStringList{"text:mc_edtClub=Клуб", "text:mc_edtNumOrder=1", "tick:mc_dtpDate", "text:mc_edtStudents=4"}
-            << "Кількість студентів повинна бути не менше 5" << QStringList{};
+            << "Кількість студентів повинна бути не менше 5|" + kEmptyFieldsWarning << QStringList{};
         QTest::newRow("club: students not a number") << 19
             << QStringList{"text:mc_edtClub=Клуб", "text:mc_edtNumOrder=1", "tick:mc_dtpDate", "text:mc_edtStudents=abc"}
-            << "Кількість студентів повинна бути не менше 5" << QStringList{};
-        QTest::newRow("club: empty form names the club") << 19 << QStringList{} << Named("Назва клубу") << QStringList{};
+            << "Кількість студентів повинна бути не менше 5|" + kEmptyFieldsWarning << QStringList{};
+        QTest::newRow("club: empty form names the club") << 19 << QStringList{} << NamedWarning("Назва клубу") << QStringList{};
         QTest::newRow("club of five") << 19
             << QStringList{"text:mc_edtClub=Клуб", "text:mc_edtNumOrder=1", "tick:mc_dtpDate", "text:mc_edtStudents=5"} << QString()
             << QStringList{"вузол 19", "", "Назва клубу - Клуб; Номер наказу: 1; Дата наказу: 15.03.2018; Кількість студентів: 5", "", "5"};
@@ -262,7 +173,7 @@ private slots:
             << QStringList{"text:mc_memName=Забіг", "text:mc_edtNumProt=3", "tick:mc_dtpDate", "text:mc_edtCountPage=20"} << QString()
             << QStringList{"Організація і проведення спортивно-оздоровчих заходів", "", "Назва заходу - Забіг; № протоколу - 3;  Дата протоколу - 15.03.2018", "", "10"};
         QTest::newRow("student coach with a prize") << 72
-            << QStringList{"rg:mc_rgRole=1", "text:mc_memSport=Футбол", "rg:mc_rgLevel=2", "rg:mc_rgPrize=0", "text:mc_edtFIO=Петренко"} << Named("Місце") << QStringList{};
+            << QStringList{"rg:mc_rgRole=1", "text:mc_memSport=Футбол", "rg:mc_rgLevel=2", "rg:mc_rgPrize=0", "text:mc_edtFIO=Петренко"} << NamedWarning("Місце") << QStringList{};
         QTest::newRow("student coach saved") << 72
             << QStringList{"rg:mc_rgRole=1", "text:mc_memSport=Футбол", "rg:mc_rgLevel=2", "rg:mc_rgPrize=0", "text:mc_edtFIO=Петренко", "text:mc_edtPlace=1"} << QString()
             << QStringList{"Виконання обов’язків тренера з виду спорту команди університету / студентів для участі у змаганнях ", "",
@@ -281,15 +192,15 @@ private slots:
         QTest::newRow("sports without date") << 16
             << QStringList{"rg:mc_rgCategory=1", "text:mc_memName=Кубок", "text:mc_edtCountPage=1"} << QString()
             << QStringList{"Організація і проведення спортивних змагань", "", "всеукраїнських; Назва змагань - Кубок", "", "R38.1"};
-        QTest::newRow("volunteering: both dates") << 70 << QStringList{"text:mc_memName=Допомога", "tick:mc_dtpDateFrom"} << Named("по") << QStringList{};
+        QTest::newRow("volunteering: both dates") << 70 << QStringList{"text:mc_memName=Допомога", "tick:mc_dtpDateFrom"} << NamedWarning("по") << QStringList{};
         QTest::newRow("promotion by a body") << 26
             << QStringList{"text:mc_edtBody=МОН", "text:mc_edtNumOrder=5", "tick:mc_dtpDate", "text:mc_edtKind=Грамота"} << QString()
             << QStringList{"батьківський вузол", "вузол 26", "Номер наказу - 5; Дата - 15.03.2018; Вид заохочення - Грамота; Назва органу - МОН", "", "5"};
         QTest::newRow("university penalty") << 28
             << QStringList{"text:mc_edtNumOrder=2", "tick:mc_dtpDate", "text:mc_edtKind=Догана"} << QString()
             << QStringList{"батьківський вузол", "вузол 28", "Номер наказу - 2; Дата - 15.03.2018; Вид стягнення - Догана", "", "5"};
-        QTest::newRow("site: URL needed") << 73 << QStringList{"rg:mc_rgCategory=0", "rg:mc_rgSiteKind=0", "text:mc_edtUrl= "} << Named("URL") << QStringList{};
-        QTest::newRow("ECTS coordinator: specialty needed") << 18 << QStringList{"rg:rgSpec=1"} << Named("Спеціальність") << QStringList{};
+        QTest::newRow("site: URL needed") << 73 << QStringList{"rg:mc_rgCategory=0", "rg:mc_rgSiteKind=0", "text:mc_edtUrl= "} << NamedWarning("URL") << QStringList{};
+        QTest::newRow("ECTS coordinator: specialty needed") << 18 << QStringList{"rg:rgSpec=1"} << NamedWarning("Спеціальність") << QStringList{};
         QTest::newRow("creative contest: label and name") << 22 << QStringList{"text:mc_memName=Конкурс", "spin:mc_sePercent=20"} << QString()
             << QStringList{"вузол 22", "", "Назва конкурсу - Конкурс", "", "1"};
         QTest::newRow("international structure deputy") << 31 << QStringList{"rg:mc_rgCategory=1", "text:mc_edtName=Центр"} << QString()
@@ -305,30 +216,7 @@ private slots:
         TDialogRecorder dialogs;
         std::unique_ptr<TfrmCategoryBase> f(OpenKind(kind));
         Drive(f.get(), steps);
-        const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::OrgVyx);
-        const bool saved = outcome.Saved;
-        QCOMPARE(saved, warning.isEmpty());
-        if (!saved) {
-            QVERIFY2(dialogs.Texts().contains(warning), qPrintable(dialogs.Texts().join(QLatin1Char('|'))));
-            QCOMPARE(dialogs.Messages.last().Kind, mtWarning);
-            QCOMPARE(outcome.RowsAdded, 0);
-            return;
-        }
-        QCOMPARE(dialogs.Messages.last().Text, QStringLiteral("Дані були успішно збережені"));
-        QCOMPARE(outcome.RowsAdded, 1);
-        TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Work_kind, Name_Work_kind, Id_SubTree, Result, Id_ORGVYX_1 "
-                                "FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
-        q.Open();
-        auto text = [&](int col) { return q.Field(col).isNull() ? QString() : q.Field(col).toString(); };
-        QCOMPARE(text(0), row.at(0));
-        QCOMPARE(text(1), row.at(1));
-        QCOMPARE(text(2), row.at(2));
-        QCOMPARE(text(3), row.at(3));
-        if (row.at(4).isEmpty())
-            QVERIFY(q.Field(4).isNull() || q.Field(4).toDouble() == 0);
-        else
-            QCOMPARE(PointsText(q.Field(4)), Expected(row.at(4)));
-        QCOMPARE(q.Field(5).toInt(), kind);
+        CheckSave(f.get(), TCategory::OrgVyx, kind, steps, dialogs, warning, row);
     }
 
     // The tree's node name stays the heading's start for every save of the open window.
@@ -373,7 +261,7 @@ private slots:
         QVERIFY(!info->isHidden() && !nauk->isHidden());
         followsContent();
         QVERIFY(content->sizeHint().height() > withInfo);
-        QCOMPARE(Text(f.get(), QStringLiteral("mc_edtWorkKind")), QString());
+        QCOMPARE(BoxText(f.get(), QStringLiteral("mc_edtWorkKind")), QString());
         Drive(f.get(), {QStringLiteral("rg:mc_rgOrganName=9")});
         QVERIFY(info->isHidden() && nauk->isHidden());
         followsContent();
@@ -405,10 +293,10 @@ private slots:
         std::unique_ptr<TfrmCategoryBase> f(OpenKind(41, 12.7, 0));
         QCOMPARE(f->findChild<QLabel *>(QStringLiteral("lblMaxPoints"))->text(), QStringLiteral("* максимум 1 балів"));
         Drive(f.get(), steps);
-        QCOMPARE(Text(f.get(), QStringLiteral("mc_edtCountPage")), count);
+        QCOMPARE(BoxText(f.get(), QStringLiteral("mc_edtCountPage")), count);
         QCOMPARE(f->findChild<QLabel *>(QStringLiteral("lblMaxPoints"))->text(), note);
         QCOMPARE(f->Field(TRecordField::Quantity).toDouble(), quantity);
-        QCOMPARE(Text(f.get(), QStringLiteral("fc_edtResult")), PointsText(12.7 * quantity));
+        QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtResult")), PointsText(12.7 * quantity));
     }
 
     void deputyDeanByDepartmentCount_data()
@@ -429,8 +317,8 @@ private slots:
         CurrentPerson().FCafedraID = department;
         std::unique_ptr<TfrmCategoryBase> f(OpenKind(10, 8, 3));
         CurrentPerson().FCafedraID = was;
-        QCOMPARE(Text(f.get(), QStringLiteral("fc_edtCountCaf")), count);
-        QCOMPARE(Text(f.get(), QStringLiteral("fc_edtPoints")), norm);
+        QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtCountCaf")), count);
+        QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtPoints")), norm);
         Drive(f.get(), {QStringLiteral("rg:mc_rgDirection=4")});
         QVERIFY(f->SaveData());
         TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Name_Work_kind, Result FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
@@ -439,7 +327,7 @@ private slots:
         QCOMPARE(q.Field(1).toString(), QStringLiteral("Напрям роботи - проф. орієнтаційний (з молоддю за програмою \"Майбутнє України\")"));
         QCOMPARE(PointsText(q.Field(2)), norm);
         // After the save the count stays and the norm with it.
-        QCOMPARE(Text(f.get(), QStringLiteral("fc_edtPoints")), norm);
+        QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtPoints")), norm);
     }
 
     void siteSupportPoints()
@@ -452,8 +340,8 @@ private slots:
             // No row: no additional points.
             std::unique_ptr<TfrmCategoryBase> f(OpenKind(73, 4, 3));
             Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2"), QStringLiteral("spin:mc_sePercent=50")});
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("1,5"));
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("1,5"));
         }
         TQuery ins;
         ins.SetSQL(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears, InstSitePoint, CafSitePoint, ThemSitePoint) "
@@ -463,11 +351,11 @@ private slots:
         {
             std::unique_ptr<TfrmCategoryBase> f(OpenKind(73, 4, 3));
             Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2"), QStringLiteral("spin:mc_sePercent=50")});
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("5"));
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("4")); // (3 + 5) x 50 %
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("5"));
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("4")); // (3 + 5) x 50 %
             Drive(f.get(), {QStringLiteral("rg:mc_rgSiteKind=1")});
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("3"));
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("3,5")); // (4 + 3) x 50 %
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("3"));
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtResult")), QStringLiteral("3,5")); // (4 + 3) x 50 %
             Drive(f.get(), {QStringLiteral("text:mc_edtUrl=http://k")});
             QVERIFY(f->SaveData());
             TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Name_Work_kind, Result FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
@@ -476,7 +364,7 @@ private slots:
             QCOMPARE(q.Field(1).toString(), QStringLiteral("Категорія: Супроводження сайту; Вид сайту: кафедри; Url - http://k"));
             QCOMPARE(q.Field(2).toDouble(), 3.5);
             // Ready for the next entry: no site kind, no additional points, full share.
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
             QCOMPARE(f->findChild<QSpinBox *>(QStringLiteral("mc_sePercent"))->value(), 100);
         }
         QVERIFY2(dialogs.Messages.size() == 1, qPrintable(dialogs.Texts().join(QLatin1Char('|')))); // the save's notice only
@@ -490,7 +378,7 @@ private slots:
             QCOMPARE(dialogs.Messages.last().Kind, mtError);
             Drive(f.get(), {QStringLiteral("rg:mc_rgCategory=1"), QStringLiteral("rg:mc_rgSiteKind=2"),
                             QStringLiteral("text:mc_edtUrl=http://k")});
-            QCOMPARE(Text(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
+            QCOMPARE(BoxText(f.get(), QStringLiteral("fc_edtAdditionalBal")), QStringLiteral("0"));
             // The additional points are unknown: the row would carry wrong points, so none is saved.
             const TSaveOutcome outcome = SaveCounting(f.get(), TCategory::OrgVyx);
             QVERIFY(!outcome.Saved);
@@ -525,7 +413,7 @@ private slots:
         QVERIFY(combo->count() > first);
         Drive(f.get(), {QStringLiteral("combo:mc_cbSpecName=%1").arg(first)});
         const QString name = combo->currentText();
-        const QString code = Text(f.get(), QStringLiteral("fc_edtCod"));
+        const QString code = BoxText(f.get(), QStringLiteral("fc_edtCod"));
         QVERIFY(!code.isEmpty());
         QVERIFY(f->SaveData());
         TQuery q(QStringLiteral("SELECT Work_kind_ORGVYX, Name_Work_kind, Result FROM ORGVYX ORDER BY Id_ORGVYX DESC"));
@@ -560,7 +448,7 @@ private slots:
         // The hidden group of the other kind is never asked for.
         Drive(f36.get(), {QStringLiteral("text:mc_memName=О")});
         QVERIFY(!f36->SaveData());
-        QCOMPARE(dialogs.Messages.last().Text, Named(QStringLiteral("Категорія")));
+        QCOMPARE(dialogs.Messages.last().Text, NamedWarning(QStringLiteral("Категорія")));
     }
 
     void screenshots()
