@@ -7,8 +7,8 @@
 #include "db/admincommand.h"
 #include "db/errors.h"
 #include "db/query.h"
-#include <QJsonArray>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

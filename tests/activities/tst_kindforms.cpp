@@ -3,15 +3,12 @@
 #include "activities/kindengine.h"
 #include "activities/kindforms.h"
 #include <QJsonDocument>
-#include "access/person.h"
 #include "db/query.h"
-#include "db/serverinfo.h"
 #include "kinds_helper.h"
 #include "dictionaries/dictionaryelements.h"
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>

@@ -9,7 +9,6 @@
 #include "db/query.h"
 #include "kinds_helper.h"
 #include "ui/controls.h"
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
