@@ -66,7 +66,8 @@ private slots:
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
-            << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
+            << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
+                                  "actSuprovSite", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
