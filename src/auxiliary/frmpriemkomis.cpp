@@ -29,6 +29,7 @@ QList<TGridColumn> Columns()
 {
     const auto text = TColumnKind::ckText;
     const auto number = TColumnKind::ckNumber;
+    const auto optional = TColumnKind::ckOptionalNumber;
     return {
         {.Caption = QStringLiteral("Person_ID"), .Field = QStringLiteral("Person_ID"), .Kind = text, .Visible = false},
         {.Caption = QStringLiteral("ПІП"), .Field = QStringLiteral("FIO"), .Kind = text, .Width = 230},
@@ -38,9 +39,9 @@ QList<TGridColumn> Columns()
         {.Caption = QStringLiteral("R(н-і)"), .Field = QStringLiteral("R_n_i"), .Kind = number, .Width = 60},
         {.Caption = QStringLiteral("R(о-в)"), .Field = QStringLiteral("R_o_v"), .Kind = number, .Width = 60},
         {.Caption = QStringLiteral("R"), .Field = QStringLiteral("R"), .Kind = number, .Width = 60},
-        {.Caption = QStringLiteral("K(н-м)"), .Field = QStringLiteral("Kpk_nm"), .Kind = text, .Width = 60},
-        {.Caption = QStringLiteral("К(н-і)"), .Field = QStringLiteral("Kpk_ni"), .Kind = text, .Width = 60},
-        {.Caption = QStringLiteral("К(о-в)"), .Field = QStringLiteral("Kpk_ov"), .Kind = text, .Width = 60},
+        {.Caption = QStringLiteral("K(н-м)"), .Field = QStringLiteral("Kpk_nm"), .Kind = optional, .Width = 60},
+        {.Caption = QStringLiteral("К(н-і)"), .Field = QStringLiteral("Kpk_ni"), .Kind = optional, .Width = 60},
+        {.Caption = QStringLiteral("К(о-в)"), .Field = QStringLiteral("Kpk_ov"), .Kind = optional, .Width = 60},
         {.Caption = QStringLiteral("Навч. рік"), .Field = QStringLiteral("Teach_years"), .Kind = text, .Width = 80},
     };
 }

@@ -39,9 +39,9 @@ QList<TGridColumn> PointColumns()
     const auto number = TColumnKind::ckNumber;
     return {
         {.Caption = QStringLiteral("Id"), .Field = QStringLiteral("Id"), .Visible = false},
-        {.Caption = QStringLiteral("Сайт інституу/факультету"), .Field = QStringLiteral("InstSitePoint"), .Kind = number, .Width = 170},
+        {.Caption = QStringLiteral("Сайт інституу/факультету"), .Field = QStringLiteral("InstSitePoint"), .Kind = number, .Width = 200},
         {.Caption = QStringLiteral("Сайт Кафедри"), .Field = QStringLiteral("CafSitePoint"), .Kind = number, .Width = 120},
-        {.Caption = QStringLiteral("Сайт тематичного проекту"), .Field = QStringLiteral("ThemSitePoint"), .Kind = number, .Width = 170},
+        {.Caption = QStringLiteral("Сайт тематичного проекту"), .Field = QStringLiteral("ThemSitePoint"), .Kind = number, .Width = 200},
         {.Caption = QStringLiteral("Навчальний рік"), .Field = QStringLiteral("TeachYears"), .Width = 110},
     };
 }
