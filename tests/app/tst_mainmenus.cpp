@@ -57,7 +57,7 @@ private slots:
         QTest::addColumn<QStringList>("menus");
         QTest::addColumn<QStringList>("actions");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
-        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit"};
+        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "acNaukometia"};
         QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
                                   << base + work + QStringList{"Action19"};
         QTest::newRow("head of department")
@@ -69,7 +69,8 @@ private slots:
             << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
                                   "actSuprovSite", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
-                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11"};
+                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
+                                  "acNaukometriaCit", "acNaukometriaId"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()
