@@ -137,7 +137,7 @@ TfrmNaukometria::TfrmNaukometria(QWidget *parent) : TfrmBase(parent), FRouter(st
     grdCitation->verticalHeader()->hide();
     grdCitation->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     for (int c : {colDocs, colCitation, colHIndex})
-        grdCitation->setColumnWidth(c, c == colHIndex ? 70 : 190);
+        grdCitation->setColumnWidth(c, c == colHIndex ? 70 : c == colDocs ? 240 : 180);
     citLayout->addWidget(grdCitation);
     auto *citButtons = new QHBoxLayout;
     btnAddDB = Button(QStringLiteral("Додати базу"), "btnAddDB", cit);
@@ -163,7 +163,7 @@ TfrmNaukometria::TfrmNaukometria(QWidget *parent) : TfrmBase(parent), FRouter(st
     connect(btnAddDB, &QPushButton::clicked, this, &TfrmNaukometria::AddDatabase);
     connect(btnRemoveDB, &QPushButton::clicked, this, &TfrmNaukometria::RemoveDatabase);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    resize(820, 700);
+    resize(900, 700);
 }
 
 TfrmNaukometria::~TfrmNaukometria() = default;
