@@ -217,12 +217,15 @@ QString Representative(const TRecordClassInfo &info, const QString &table, bool 
 const bool registered = [] {
     const std::pair<const TRecordClassInfo *, const char *> tables[] = {
         {&TNavMet::Info, "NAVMET"}, {&TOrgVyx::Info, "ORGVYX"}, {&TNauiNov::Info, "NAUINOV"}};
-    for (const auto &[info, table] : tables) {
-        const QString t = QString::fromLatin1(table);
-        TStatementCatalogue::Register(QStringLiteral("Activities.Insert") + t, Representative(*info, t, false));
-        TStatementCatalogue::Register(QStringLiteral("Activities.Update") + t, Representative(*info, t, true));
-    }
+    for (const auto &[info, table] : tables)
+        RegisterGeneratedStatements(*info, QString::fromLatin1(table));
     return true;
 }();
 
 } // namespace
+
+void RegisterGeneratedStatements(const TRecordClassInfo &info, const QString &table)
+{
+    TStatementCatalogue::Register(QStringLiteral("Activities.Insert") + table, Representative(info, table, false));
+    TStatementCatalogue::Register(QStringLiteral("Activities.Update") + table, Representative(info, table, true));
+}

@@ -62,6 +62,10 @@ protected:
     TSQLInfoCollection FSQLDeleteInfo;
 };
 
+// Registers the insert and update shapes the generator produces for a table, so the statement test
+// prepares them against each engine's schema.
+void RegisterGeneratedStatements(const TRecordClassInfo &info, const QString &table);
+
 // Whether personId names a person of the staff register (PERSON). Activity records belong to a
 // person: a login without one (a super-user, a person with no current post) may read but not write.
 bool RecordPersonExists(const QVariant &personId);

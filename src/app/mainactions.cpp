@@ -200,7 +200,7 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
     auto userReports = [&] { userEdit(); add({"miRepGraph", "Action20"}); };
     auto graphs = [&](const char *x) { add({x, "miGraphRating", "Action15"}); };
     auto lists = [&](const char *x) { add({x, "Action12", "Action21", "miGraphRating", "Action15", "Action14"}); };
-    auto work = [&] { add({"miCalculation", "Action23", "Action24", "Action25", "actMerovit"}); };
+    auto work = [&] { add({"miCalculation", "Action23", "Action24", "Action25", "actMerovit", "acNaukometia"}); };
     auto ownList = [&] { add({"miRepGraph", "Action19"}); };
     auto statLists = [&](const char *x) { add({x, "miRepStat", "Action46", "Action47", "Action48"}); };
     auto bars = [&] { add({"tbRating", "tbRatingList", "tbGraph"}); };

@@ -1,4 +1,5 @@
 #include "demouniversity.h"
+#include "db/orcid.h"
 #include "referencedata.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -366,6 +367,7 @@ public:
         AddRateTotals();
         AddSuperUsers();
         AddRecords();
+        AddScientometrics();
         if (beforeCommit)
             beforeCommit(FResult);
         tx.Commit();
@@ -775,6 +777,57 @@ private:
         }
         for (auto &batch : insRecord)
             batch->Flush();
+    }
+
+    // Identifiers for most current posts (a few give a reason instead) and citation figures in the
+    // system databases, dated today so the scientometric reports list them.
+    void AddScientometrics()
+    {
+        QSqlQuery posts(FDb);
+        if (!posts.exec(QStringLiteral("SELECT Posada_ID FROM POSADA WHERE Actuality = 0 ORDER BY Posada_ID")))
+            throw EDatabaseError(posts.lastError().text(), posts.lastError().nativeErrorCode(), posts.lastQuery());
+        QList<int> ids;
+        while (posts.next())
+            ids << posts.value(0).toInt();
+        QSqlQuery &insData = FWriter.Prepare(QStringLiteral("scidata"),
+            QStringLiteral("INSERT INTO cScientometricData (Posada_ID, ORCID, ProfileGoogleScholar, ReasonORCID, "
+                           "ReasonProfileGoogleScholar, vcActuality, vcChangeDate) VALUES (?,?,?,?,?,0,?)"));
+        QSqlQuery &insCitation = FWriter.Prepare(QStringLiteral("citation"),
+            QStringLiteral("INSERT INTO cCitation (Posada_ID, cScientometricDBId, CountDoc, Citation, hIndex, vcActuality, "
+                           "vcChangeDate) VALUES (?,?,?,?,?,0,?)"));
+        const QVariant today = SqlBindValue(QDateTime(FToday, QTime(10, 0)), FEngine);
+        for (int post : ids) {
+            if (!FRnd.Chance(0.75))
+                continue;
+            QVariant orcid, orcidReason, profile, profileReason;
+            if (FRnd.Chance(0.8)) {
+                QString digits = QStringLiteral("0000000");
+                for (int i = 0; i < 8; ++i)
+                    digits += QChar(u'0' + FRnd.Below(10));
+                digits += OrcidCheckCharacter(digits);
+                orcid = QStringLiteral("https://orcid.org/%1-%2-%3-%4")
+                            .arg(digits.mid(0, 4), digits.mid(4, 4), digits.mid(8, 4), digits.mid(12, 4));
+            } else {
+                orcidReason = QStringLiteral("Ідентифікатор оформлюється");
+            }
+            if (FRnd.Chance(0.6)) {
+                QString user;
+                for (int i = 0; i < 12; ++i)
+                    user += QChar(u'A' + FRnd.Below(26));
+                profile = QStringLiteral("https://scholar.google.com/citations?user=") + user;
+            } else {
+                profileReason = QStringLiteral("Немає публікацій, індексованих системою");
+            }
+            FWriter.Exec(insData, {post, orcid, profile, orcidReason, profileReason, today});
+            for (int db = 1; db <= 3; ++db) {
+                if (!FRnd.Chance(0.7))
+                    continue;
+                const int docs = FRnd.Between(1, 120);
+                const int citations = docs * FRnd.Between(0, 8);
+                const int h = std::min({docs, 40, FRnd.Between(0, 1 + citations / 10)});
+                FWriter.Exec(insCitation, {post, db, docs, citations, h, today});
+            }
+        }
     }
 
     QSqlDatabase &FDb;

@@ -57,7 +57,7 @@ private slots:
         QTest::addColumn<QStringList>("menus");
         QTest::addColumn<QStringList>("actions");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
-        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit"};
+        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "acNaukometia"};
         QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
                                   << base + work + QStringList{"Action19"};
         QTest::newRow("head of department")
@@ -66,9 +66,11 @@ private slots:
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
-            << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
+            << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
+                                  "actSuprovSite", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
-                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11"};
+                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
+                                  "acNaukometriaCit", "acNaukometriaId"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()

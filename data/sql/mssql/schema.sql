@@ -696,7 +696,7 @@ CREATE UNIQUE INDEX UX_SupportSite_PersonYear ON dbo.SupportSite (PersonId, Teac
 GO
 
 CREATE TABLE dbo._RT_ProfessionalTraining (
-  Id_RT_PT int NOT NULL PRIMARY KEY,
+  Id_RT_PT int NOT NULL IDENTITY(1,1) PRIMARY KEY,
   ID_SP int,
   Id_DSROK int,
   Id_DNROK int

@@ -48,10 +48,10 @@ bool TMemTable::SetValue(int row, const QString &field, const QVariant &value)
 
 QString DisplayText(const QVariant &value, TColumnKind kind)
 {
-    if (kind != TColumnKind::ckNumber)
+    if (kind != TColumnKind::ckNumber && kind != TColumnKind::ckOptionalNumber)
         return value.isNull() ? QString() : value.toString();
     if (value.isNull())
-        return QStringLiteral("0");
+        return kind == TColumnKind::ckNumber ? QStringLiteral("0") : QString();
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok ? KelvaroFormats::FormatFloat(number) : value.toString();
@@ -95,7 +95,7 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
         return DisplayText(value, c.Kind);
     if (role == Qt::EditRole)
         return value;
-    if (role == Qt::TextAlignmentRole && c.Kind == TColumnKind::ckNumber)
+    if (role == Qt::TextAlignmentRole && (c.Kind == TColumnKind::ckNumber || c.Kind == TColumnKind::ckOptionalNumber))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

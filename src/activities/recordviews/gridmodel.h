@@ -57,7 +57,8 @@ private:
     bool FActive = false;
 };
 
-enum class TColumnKind { ckText, ckNumber, ckCheck };
+// ckOptionalNumber: a number where Null means "not set" and shows blank, not 0.
+enum class TColumnKind { ckText, ckNumber, ckCheck, ckOptionalNumber };
 
 struct TGridColumn {
     QString Caption;
