@@ -1,6 +1,8 @@
 #include "startup.h"
 #include "splash.h"
+#include "db/analytics.h"
 #include "db/errors.h"
+#include "diagnostics/usageanalytics.h"
 #include "ui/messagedialog.h"
 #include "ui/connectorwindows.h"
 #include "ui/frmbase.h"
@@ -78,6 +80,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Кельваро"));
     InstallConnectorWindows();
+    InstallUsageAnalytics();
     InstallWindowPlacement();
     QuitOnTerminationSignals(app);
     if (lcWindows().isInfoEnabled())
@@ -87,7 +90,12 @@ int main(int argc, char *argv[])
         if (!frmMain)
             return 0;
         frmMain->showMaximized();
-        return app.exec();
+        const int rc = app.exec();
+        // The usage log goes out when the main window goes, before the connection closes.
+        frmMain.reset();
+        FlushAnalyticsQuietly();
+        ReleaseAnalyticsManager();
+        return rc;
     } catch (const EKelvaroError &e) {
         CloseSplash();
         ShowError(QStringLiteral("Помилка: ") + e.Message());

@@ -1,4 +1,5 @@
 #include "ratingpanel.h"
+#include "db/analytics.h"
 #include "access/person.h"
 #include "db/errors.h"
 #include "activities/ratingnotice.h"
@@ -239,6 +240,8 @@ void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel)
         panel = TRatingPanel::Current();
     if (panel)
         panel->ShowRatingValues(r->NM, r->NI, r->OV, r->Sum, r->Caf, r->ZavCaf);
+    // The refresh timings go out once the rating is shown.
+    FlushAnalyticsQuietly();
 }
 
 void RefreshCurrentRating(TRatingPanel *panel)

@@ -1,4 +1,5 @@
 #include "ratingserver.h"
+#include "db/analytics.h"
 #include "access/person.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -82,7 +83,11 @@ std::optional<TRatingRow> RecalcRating(int personId, const QString &year)
 {
     if (personId == -1 || year.isEmpty())
         return std::nullopt;
-    CalcRating(personId, year);
+    {
+        TAnalyticsTiming timing(QStringLiteral("CalculateRating.CalcRating"));
+        CalcRating(personId, year);
+    }
+    TAnalyticsTiming timing(QStringLiteral("CalculateRating.GetRating"));
     return GetRating(personId, year);
 }
 
