@@ -690,6 +690,12 @@ CREATE TABLE LoginFailures (
 );
 )SQL";
 
+// Published updates carry an Ed25519 signature over product, version and digest; the client starts
+// nothing that is unsigned or wrongly signed.
+const char Migration7[] = R"SQL(
+ALTER TABLE SoftUpdate ADD COLUMN Signature TEXT;
+)SQL";
+
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
 // temporary table of the three names for every statement that writes the row, once per column:
 // several times the cost of the write itself. The two-name complement is compared in place and
@@ -753,6 +759,7 @@ const QList<TMigration> &TMigrations::All()
         {4, QStringLiteral("Швидші перевірки числових полів"), QString(), RewriteRealChecks},
         {5, QStringLiteral("Унікальні ключі"), QString::fromUtf8(Migration5)},
         {6, QStringLiteral("Невдалі спроби входу"), QString::fromUtf8(Migration6)},
+        {7, QStringLiteral("Підписи оновлень"), QString::fromUtf8(Migration7)},
     };
     return list;
 }

@@ -663,7 +663,8 @@ CREATE TABLE dbo.SoftUpdate (
   Version nvarchar(255),
   Hash char(64),
   Data varbinary(max),
-  DateAdd datetime
+  DateAdd datetime,
+  Signature nvarchar(200)
 );
 GO
 
@@ -988,4 +989,5 @@ INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші перевірки числових полів');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікальні ключі');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (6, N'Невдалі спроби входу');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (7, N'Підписи оновлень');
 GO
