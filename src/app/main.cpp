@@ -2,7 +2,9 @@
 #include "splash.h"
 #include "db/analytics.h"
 #include "db/errors.h"
+#include "diagnostics/updater.h"
 #include "diagnostics/usageanalytics.h"
+#include "db/connector.h"
 #include "ui/messagedialog.h"
 #include "ui/connectorwindows.h"
 #include "ui/frmbase.h"
@@ -81,6 +83,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Кельваро"));
     InstallConnectorWindows();
     InstallUsageAnalytics();
+    Connector().OnCheckUpdate = [] { CheckForUpdate(); };
     InstallWindowPlacement();
     QuitOnTerminationSignals(app);
     if (lcWindows().isInfoEnabled())

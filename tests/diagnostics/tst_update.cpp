@@ -4,8 +4,11 @@
 #include "db/connector.h"
 #include "db/updatesignature.h"
 #include "db/versionparser.h"
+#include "diagnostics/updater.h"
 #include "server/embeddeddatabase.h"
+#include "db/errors.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,6 +126,44 @@ private slots:
             QVERIFY(!q.next());
         }
         TConnector::CloseNamed(QStringLiteral("read"));
+
+        // The client's side: only a newer, signed package is taken, its digest checked on disk.
+        TConnectionInfo info;
+        info.FServer = db;
+        {
+            QSqlDatabase d = TConnector::OpenNamed(info, QStringLiteral("client"));
+            const QString folder = FDir.filePath(QStringLiteral("cache/update"));
+            const QByteArray key = TUpdateSignature::KeyFromText(publicKey);
+            QVERIFY(!TUpdater(d, QStringLiteral("kelvaro"), QStringLiteral("1.2.0.7"), key, folder).FindNewer());
+            QVERIFY(!TUpdater(d, QStringLiteral("other"), QStringLiteral("1.0.0.0"), key, folder).FindNewer());
+            TUpdater updater(d, QStringLiteral("kelvaro"), QStringLiteral("1.2.0.6"), key, folder);
+            const std::optional<TUpdateOffer> offer = updater.FindNewer();
+            QVERIFY(offer);
+            QVERIFY(updater.IsSigned(*offer));
+            QVERIFY(!TUpdater(d, QStringLiteral("kelvaro"), QStringLiteral("1.2.0.6"), TUpdateSignature::GenerateKeyPair().Public,
+                              folder)
+                         .IsSigned(*offer));
+            const QString path = updater.Fetch(*offer);
+            QCOMPARE(FileSha256Hex(path), offer->Hash);
+            QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+            // A tampered copy in the cache is replaced; a tampered row is refused and nothing is kept.
+            QFile cached(path);
+            QVERIFY(cached.open(QIODevice::Append));
+            cached.write("x");
+            cached.close();
+            QCOMPARE(FileSha256Hex(updater.Fetch(*offer)), offer->Hash);
+            QSqlQuery t(d);
+            QVERIFY(t.exec(QStringLiteral("UPDATE SoftUpdate SET Data = X'00'")));
+            QFile::remove(path);
+            QVERIFY_THROWS_EXCEPTION(EKelvaroError, updater.Fetch(*offer));
+            QVERIFY(!QFileInfo::exists(path));
+            // The installer runs with the package as its last argument.
+            QCOMPARE(TUpdater::RunInstaller({QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -n \"$0\"")},
+                                            package),
+                     0);
+            QCOMPARE(TUpdater::RunInstaller({QStringLiteral("/nonexistent/installer")}, package), -1);
+        }
+        TConnector::CloseNamed(QStringLiteral("client"));
     }
 };
 
