@@ -5,12 +5,12 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
-#include "escapeclose.h"
 #include "frmratingsheet.h"
 #include "gridsettings.h"
 #include "manualrating.h"
 #include "rating/ratingpanel.h"
 #include "ui/busyscope.h"
+#include "ui/formats.h"
 #include "ui/gridexport.h"
 #include "ui/messagedialog.h"
 #include <QFormLayout>
@@ -26,9 +26,10 @@
 namespace {
 const QString kSaved = QStringLiteral("Дані були успішно записані");
 
+// A value read from the database as it is stored; a missing one shows "0".
 QString ValueText(const std::optional<double> &v)
 {
-    return FormatFixed2(v.value_or(0));
+    return v ? KelvaroFormats::FormatFloat(*v) : QStringLiteral("0");
 }
 } // namespace
 
@@ -68,7 +69,6 @@ TFormManualRating::TFormManualRating(const QString &objectName, const QString &c
     root->addLayout(buttons);
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    CloseOnEscape(this);
 }
 
 TFormManualRating::~TFormManualRating() = default;
@@ -221,7 +221,7 @@ void TFormRejting_NPP::LoadValues()
 {
     edtStavka->setText(ReadManualHeader(FPersonID).Stavka);
     const TCategoryRatings c = ReadCategoryRatings(FPersonID, FYear);
-    auto text = [](const std::optional<double> &v) { return v ? FormatFixed2(*v) : QString(); };
+    auto text = [](const std::optional<double> &v) { return v ? KelvaroFormats::FormatFloat(*v) : QString(); };
     edtRnm->setText(text(c.NM));
     edtRni->setText(text(c.NI));
     edtRov->setText(text(c.OV));

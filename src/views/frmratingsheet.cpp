@@ -7,7 +7,6 @@
 #include "db/statementcatalogue.h"
 #include "dictionaries/subdivisioninfo.h"
 #include "dictionaries/subdivisiontree.h"
-#include "escapeclose.h"
 #include "reportoutput.h"
 #include "ui/messagedialog.h"
 #include <QComboBox>
@@ -118,7 +117,6 @@ TFormRatingSheet::TFormRatingSheet(TSheetWindow window, QWidget *parent) : TfrmB
     connect(btnDoc, &QPushButton::clicked, this, [this] { Output(int(TReportOutput::roRtf)); });
     connect(btnPdf, &QPushButton::clicked, this, [this] { Output(int(TReportOutput::roPdf)); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    CloseOnEscape(this);
     resize(640, 300);
 }
 
