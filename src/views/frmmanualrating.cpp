@@ -262,18 +262,10 @@ TFormRejting_SA::TFormRejting_SA(QWidget *parent)
     Grid->setSortingEnabled(true);
     Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Model = new TGridModel(Grid);
-    struct TCol {
-        const char *Field, *Caption;
-        bool Number;
-        int Width;
-    };
-    const TCol cols[] = {{"rank", "№", true, 40},          {"FIO", "ПІБ", false, 260},
-                         {"DATA", "Вік", true, 50},        {"POSADA", "Посада", false, 240},
-                         {"Stavka_name", "Ставка", true, 70}, {"R", "R-рейтинг", true, 90}};
-    for (const TCol &c : cols) {
+    for (const TListColumn &c : MembersColumns()) {
         TGridColumn gc;
-        gc.Field = QString::fromLatin1(c.Field);
-        gc.Caption = QString::fromUtf8(c.Caption);
+        gc.Field = c.Field;
+        gc.Caption = c.Caption;
         gc.Kind = c.Number ? TColumnKind::ckNumber : TColumnKind::ckText;
         Model->AddColumn(gc);
     }
@@ -285,8 +277,9 @@ TFormRejting_SA::TFormRejting_SA(QWidget *parent)
     FProxy->setSortLocaleAware(true);
     FProxy->setSourceModel(Model);
     Grid->setModel(FProxy);
-    for (int c = 0; c < int(std::size(cols)); ++c)
-        Grid->setColumnWidth(c, cols[c].Width);
+    const int widths[] = {40, 260, 50, 240, 70, 90};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        Grid->setColumnWidth(c, widths[c]);
     RememberColumnWidths(Grid, objectName());
     static_cast<QVBoxLayout *>(layout())->insertWidget(2, Grid, 1);
     edtSum = AddField("fc_edtSum", QStringLiteral("Сума рейтингів НПП:"));

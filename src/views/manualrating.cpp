@@ -249,6 +249,16 @@ void PrepareMembersQuery(TQuery &query, int departmentId, const QString &year)
     query.Param(QStringLiteral("Dep"), departmentId).Param(QStringLiteral("Year"), year);
 }
 
+const QList<TListColumn> &MembersColumns()
+{
+    static const QList<TListColumn> columns = {
+        {QStringLiteral("rank"), QStringLiteral("№"), true},          {QStringLiteral("FIO"), QStringLiteral("ПІБ"), false},
+        {QStringLiteral("DATA"), QStringLiteral("Вік"), true},        {QStringLiteral("POSADA"), QStringLiteral("Посада"), false},
+        {QStringLiteral("Stavka_name"), QStringLiteral("Ставка"), true}, {QStringLiteral("R"), QStringLiteral("R-рейтинг"), true},
+    };
+    return columns;
+}
+
 std::optional<double> StoredManualValue(TManualTable table, int personId, const QString &year)
 {
     TQuery q(TableSql(table).Read);

@@ -2,6 +2,7 @@
 // The manual rating windows' data: the person's own rating read and saved by hand (TFormRejting_NPP),
 // the department average over distinct persons (TFormRejting_NPP, TFormRejting_SA) and the head
 // rating (TFormRejting_ZAV_KAF). Every value is bound; each save is one transaction.
+#include "ratinglist.h"
 #include <QString>
 #include <functional>
 #include <optional>
@@ -69,6 +70,8 @@ struct TDepartmentAverage {
 TDepartmentAverage ReadDepartmentAverage(int personId, const QString &year);
 // Sets the member list's statement and binds it; the caller opens the query.
 void PrepareMembersQuery(TQuery &query, int departmentId, const QString &year);
+// The member grid's columns with their captions (the window and the headless report).
+const QList<TListColumn> &MembersColumns();
 
 // The stored value of the person and year: nullopt when there is no row or it is NULL.
 std::optional<double> StoredManualValue(TManualTable table, int personId, const QString &year);

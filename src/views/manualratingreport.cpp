@@ -89,15 +89,21 @@ TReportData DepartmentAverage(const TReportParams &params)
     TQuery q;
     PrepareMembersQuery(q, a.DepartmentID, year);
     q.Open();
-    TReportDataSet members = TReportDataSet::FromQuery(QStringLiteral("frMembers"), q);
-    const int personColumn = members.FieldIndex(QStringLiteral("Person_ID"));
-    // The grid's columns, without the key it does not show.
-    members.Fields.removeAt(personColumn);
-    for (auto &row : members.Rows)
-        row.remove(personColumn);
-    members.SetCaptions({{QStringLiteral("rank"), QStringLiteral("№")}, {QStringLiteral("FIO"), QStringLiteral("ПІБ")},
-                         {QStringLiteral("DATA"), QStringLiteral("Вік")}, {QStringLiteral("POSADA"), QStringLiteral("Посада")},
-                         {QStringLiteral("Stavka_name"), QStringLiteral("Ставка")}, {QStringLiteral("R"), QStringLiteral("R-рейтинг")}});
+    // The grid's columns and captions, without the key it does not show.
+    TReportDataSet members;
+    members.Name = QStringLiteral("frMembers");
+    QList<int> columns;
+    for (const TListColumn &c : MembersColumns()) {
+        members.Fields << c.Field;
+        members.Captions << c.Caption;
+        columns << q.FieldIndex(c.Field);
+    }
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        QVector<QVariant> row;
+        for (int c : columns)
+            row << q.Value(r, c);
+        members.Rows << row;
+    }
     data.DataSets << members;
     data.DataSets << OneRow(QStringLiteral("frTotals"),
                             {{QStringLiteral("__SP"), QStringLiteral("Кафедра")},
