@@ -158,7 +158,11 @@ TManualHeader ReadManualHeader(int personId)
         return h;
     h.FIO = q.FieldByName(QStringLiteral("FIO")).toString();
     h.Department = q.FieldByName(QStringLiteral("__SP")).toString();
-    h.Stavka = q.FieldByName(QStringLiteral("Stavka_name")).toString();
+    // The rate is a number; shown with the program's decimal comma like every other number.
+    const QVariant stavka = q.FieldByName(QStringLiteral("Stavka_name"));
+    bool number = false;
+    const double rate = stavka.toDouble(&number);
+    h.Stavka = number ? KelvaroFormats::FormatFloat(rate) : stavka.toString();
     const QVariant id = q.FieldByName(QStringLiteral("ID_SP"));
     h.DepartmentID = id.isNull() ? -1 : id.toInt();
     return h;
