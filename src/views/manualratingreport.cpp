@@ -53,7 +53,8 @@ TReportData HeadRating(const TReportParams &params)
                              {QStringLiteral("R_kaf"), QStringLiteral("Рейтинг кафедри (R каф.)")},
                              {QStringLiteral("R_zavkaf"), QStringLiteral("Рейтинг зав. кафедри")}},
                             {h.FIO, h.Department, Value(in.R), Value(in.RKaf),
-                             HeadRatingOf(in.R.value_or(0), in.RKaf.value_or(0))});
+                             // As the window shows and saves it: two decimals.
+                             ManualFieldValue(FormatFixed2(HeadRatingOf(in.R.value_or(0), in.RKaf.value_or(0))))});
     data.SetVariable(LocalCategory, QStringLiteral("LTeachYear"), year);
     return data;
 }
