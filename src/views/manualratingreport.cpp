@@ -7,10 +7,14 @@
 
 namespace {
 
+// -1 without a person: the report's data sets without rows (what its template is checked against).
 int PersonParam(const TReportParams &params)
 {
+    const QString text = params.value(QStringLiteral("person")).trimmed();
+    if (text.isEmpty())
+        return -1;
     bool ok = false;
-    const int id = params.value(QStringLiteral("person")).trimmed().toInt(&ok);
+    const int id = text.toInt(&ok);
     if (!ok)
         throw EKelvaroError(QStringLiteral("Параметр person: очікується ідентифікатор працівника (число)"));
     return id;
@@ -30,7 +34,8 @@ TReportDataSet OneRow(const QString &name, const QList<std::pair<QString, QStrin
         set.Fields << f.first;
         set.Captions << f.second;
     }
-    set.Rows << row;
+    if (!row.isEmpty())
+        set.Rows << row;
     return set;
 }
 
@@ -52,9 +57,11 @@ TReportData HeadRating(const TReportParams &params)
                              {QStringLiteral("R"), QStringLiteral("Рейтинг НПП (R)")},
                              {QStringLiteral("R_kaf"), QStringLiteral("Рейтинг кафедри (R каф.)")},
                              {QStringLiteral("R_zavkaf"), QStringLiteral("Рейтинг зав. кафедри")}},
-                            {h.FIO, h.Department, Value(in.R), Value(in.RKaf),
-                             // As the window shows and saves it: two decimals.
-                             ManualFieldValue(FormatFixed2(HeadRatingOf(in.R.value_or(0), in.RKaf.value_or(0))))});
+                            person < 0 ? QVector<QVariant>()
+                                       : QVector<QVariant>{h.FIO, h.Department, Value(in.R), Value(in.RKaf),
+                                                           // As the window shows and saves it: two decimals.
+                                                           ManualFieldValue(FormatFixed2(
+                                                               HeadRatingOf(in.R.value_or(0), in.RKaf.value_or(0))))});
     data.SetVariable(LocalCategory, QStringLiteral("LTeachYear"), year);
     return data;
 }
@@ -74,8 +81,9 @@ TReportData PersonRating(const TReportParams &params)
                              {QStringLiteral("R_n_i"), QStringLiteral("R(н-і)")},
                              {QStringLiteral("R_o_v"), QStringLiteral("R(о-в)")},
                              {QStringLiteral("R"), QStringLiteral("R=")}},
-                            {h.FIO, h.Department, h.Stavka, Value(c.NM), Value(c.NI), Value(c.OV),
-                             c.NM.value_or(0) + c.NI.value_or(0) + c.OV.value_or(0)});
+                            person < 0 ? QVector<QVariant>()
+                                       : QVector<QVariant>{h.FIO, h.Department, h.Stavka, Value(c.NM), Value(c.NI), Value(c.OV),
+                                                           c.NM.value_or(0) + c.NI.value_or(0) + c.OV.value_or(0)});
     data.SetVariable(LocalCategory, QStringLiteral("LTeachYear"), year);
     return data;
 }
@@ -110,7 +118,7 @@ TReportData DepartmentAverage(const TReportParams &params)
                             {{QStringLiteral("__SP"), QStringLiteral("Кафедра")},
                              {QStringLiteral("Sum"), QStringLiteral("Сума рейтингів НПП")},
                              {QStringLiteral("Average"), QStringLiteral("Середній рейтинг викладачів кафедри")}},
-                            {a.Department, a.Sum, FormatFixed2(a.Average())});
+                            person < 0 ? QVector<QVariant>() : QVector<QVariant>{a.Department, a.Sum, FormatFixed2(a.Average())});
     data.SetVariable(LocalCategory, QStringLiteral("LTeachYear"), year);
     return data;
 }
