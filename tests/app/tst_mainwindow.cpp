@@ -132,18 +132,18 @@ private slots:
         QTest::addColumn<QString>("post");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
         QTest::newRow("staff member") << TRoleSet(rlUser)
-                                      << (base + QStringList{"Action19", "Action23", "Action24", "Action25",
+                                      << (base + QStringList{"Action19", "Action23", "Action24", "Action25", "Action6",
                                                              "acUserEdit", "actMerovit"})
                                       << QString();
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment)
-            << (base + QStringList{"Action12", "Action15", "Action19", "Action20", "Action23", "Action24", "Action25",
-                                   "Action38", "acUserEdit", "actMerovit"})
+            << (base + QStringList{"Action12", "Action15", "Action16", "Action17", "Action19", "Action20", "Action23",
+                                   "Action24", "Action25", "Action38", "Action6", "acUserEdit", "actMerovit"})
             << QStringLiteral("Завідувач кафедри");
         QTest::newRow("dean") << TRoleSet(rlDean)
                               << (base + QStringList{"Action1", "Action12", "Action14", "Action15", "Action20",
-                                                     "Action21", "Action23", "Action24", "Action25", "acUserEdit",
-                                                     "actMerovit"})
+                                                     "Action21", "Action23", "Action24", "Action25", "Action6",
+                                                     "acUserEdit", "actMerovit"})
                               << QString();
         QTest::newRow("responsible for department")
             << TRoleSet(rlRespDepartment)
@@ -152,8 +152,8 @@ private slots:
         QTest::newRow("rector") << TRoleSet(rlRector)
                                 << (base + QStringList{"Action1", "Action11", "Action12", "Action13", "Action14",
                                                        "Action15", "Action20", "Action21", "Action23", "Action24",
-                                                       "Action25", "Action35", "acRepCountUser", "acUserEdit",
-                                                       "actMerovit"})
+                                                       "Action25", "Action35", "Action6", "acRepCountUser",
+                                                       "acUserEdit", "actMerovit"})
                                 << QString();
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
