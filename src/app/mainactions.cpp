@@ -200,7 +200,9 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
     auto userReports = [&] { userEdit(); add({"miRepGraph", "Action20"}); };
     auto graphs = [&](const char *x) { add({x, "miGraphRating", "Action15"}); };
     auto lists = [&](const char *x) { add({x, "Action12", "Action21", "miGraphRating", "Action15", "Action14"}); };
-    auto work = [&] { add({"miCalculation", "Action23", "Action24", "Action25", "actMerovit", "acNaukometia"}); };
+    // The manual rating windows: everyone who records work sees "R - НПП"; the department average and
+    // the head rating are written for the head, so only heads see those two.
+    auto work = [&] { add({"miCalculation", "Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia"}); };
     auto ownList = [&] { add({"miRepGraph", "Action19"}); };
     auto statLists = [&](const char *x) { add({x, "miRepStat", "Action46", "Action47", "Action48"}); };
     auto bars = [&] { add({"tbRating", "tbRatingList", "tbGraph"}); };
@@ -214,7 +216,8 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
             add({"btnRefreshRating"}); userReports(); lists("Action1"); add({"Action13"}); bars();
         }
         if (roles & rlHeadDepartment) {
-            add({"HeadFields"}); userEdit(); work(); ownList(); add({"Action20", "Action12"}); graphs("Action38");
+            add({"HeadFields"}); userEdit(); work(); ownList(); add({"Action20", "Action12", "Action16", "Action17"});
+            graphs("Action38");
             add({"tbWork"}); bars();
         }
         if (roles & rlDean) {

@@ -59,13 +59,14 @@ public:
     // for measuring how many statements an operation costs. Code that runs prepared statements of its
     // own reports them with NoteExecuted.
     static quint64 ExecutedStatements();
+    // The value bound to :name (Null when none), for code that runs the same statement elsewhere.
+    QVariant BoundValue(const QString &name) const;
     static void NoteExecuted(quint64 count = 1);
 
 private:
     // Run goes through the reconnection test of the shared connection; Execute runs the statement.
     void Run(bool wantRows);
     void Execute(bool wantRows);
-    QVariant BoundValue(const QString &name) const;
 
     bool FUseShared = true;
     QSqlDatabase FDb;

@@ -2,6 +2,7 @@
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
+#include "frmmanualrating.h"
 #include "frmratinglist.h"
 #include "frmratingsheet.h"
 #include <memory>
@@ -35,6 +36,10 @@ const bool registered = [] {
     });
     TActionHandlers::Register(QStringLiteral("Action11"),
                               [](QWidget *w) { Open<TFormViewRejting>(w, rlRector | rlAdmin | rlAdminNMV); });
+    TActionHandlers::Register(QStringLiteral("Action6"),
+                              [](QWidget *w) { Open<TFormRejting_NPP>(w, rlHeadDepartment | rlDean | rlRector | rlUser); });
+    TActionHandlers::Register(QStringLiteral("Action16"), [](QWidget *w) { Open<TFormRejting_SA>(w, rlHeadDepartment); });
+    TActionHandlers::Register(QStringLiteral("Action17"), [](QWidget *w) { Open<TFormRejting_ZAV_KAF>(w, rlHeadDepartment); });
     return true;
 }();
 

@@ -57,12 +57,12 @@ private slots:
         QTest::addColumn<QStringList>("menus");
         QTest::addColumn<QStringList>("actions");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
-        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "acNaukometia"};
+        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia"};
         QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
                                   << base + work + QStringList{"Action19"};
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-            << base + work + QStringList{"Action19", "Action20", "Action12"};
+            << base + work + QStringList{"Action19", "Action20", "Action12", "Action16", "Action17"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}

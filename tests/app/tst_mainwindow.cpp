@@ -132,17 +132,17 @@ private slots:
         QTest::addColumn<QString>("post");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
         QTest::newRow("staff member") << TRoleSet(rlUser)
-                                      << (base + QStringList{"Action19", "Action23", "Action24", "Action25",
+                                      << (base + QStringList{"Action19", "Action23", "Action24", "Action25", "Action6",
                                                              "acNaukometia", "acUserEdit", "actMerovit"})
                                       << QString();
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment)
-            << (base + QStringList{"Action12", "Action15", "Action19", "Action20", "Action23", "Action24", "Action25",
-                                   "Action38", "acNaukometia", "acUserEdit", "actMerovit"})
+            << (base + QStringList{"Action12", "Action15", "Action16", "Action17", "Action19", "Action20", "Action23",
+                                   "Action24", "Action25", "Action38", "Action6", "acNaukometia", "acUserEdit", "actMerovit"})
             << QStringLiteral("Завідувач кафедри");
         QTest::newRow("dean") << TRoleSet(rlDean)
                               << (base + QStringList{"Action1", "Action12", "Action14", "Action15", "Action20",
-                                                     "Action21", "Action23", "Action24", "Action25", "acNaukometia",
+                                                     "Action21", "Action23", "Action24", "Action25", "Action6", "acNaukometia",
                                                      "acUserEdit", "actMerovit"})
                               << QString();
         QTest::newRow("responsible for department")
@@ -152,8 +152,8 @@ private slots:
         QTest::newRow("rector") << TRoleSet(rlRector)
                                 << (base + QStringList{"Action1", "Action11", "Action12", "Action13", "Action14",
                                                        "Action15", "Action20", "Action21", "Action23", "Action24",
-                                                       "Action25", "Action35", "acNaukometia", "acRepCountUser", "acUserEdit",
-                                                       "actMerovit"})
+                                                       "Action25", "Action35", "Action6", "acNaukometia", "acRepCountUser",
+                                                       "acUserEdit", "actMerovit"})
                                 << QString();
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)

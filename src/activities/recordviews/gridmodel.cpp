@@ -9,7 +9,15 @@ int TQueryRowSource::RowCount() const
 
 QVariant TQueryRowSource::Value(int row, const QString &field) const
 {
-    const int column = FQuery->FieldIndex(field);
+    // A reopened query may bring other columns; an unchanged list compares by its shared data.
+    if (FIndexedFields != FQuery->FieldNames()) {
+        FIndexedFields = FQuery->FieldNames();
+        FColumnOf.clear();
+    }
+    auto it = FColumnOf.constFind(field);
+    if (it == FColumnOf.constEnd())
+        it = FColumnOf.insert(field, FQuery->FieldIndex(field));
+    const int column = *it;
     if (column < 0 || row < 0 || row >= RowCount())
         return {};
     return FQuery->Value(row, column);

@@ -3,6 +3,7 @@
 // a query, or an in-memory table), numbers shown with the program's decimal comma, and check-box
 // columns with their own checked and unchecked values.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,10 @@ public:
 
 private:
     const TQuery *FQuery;
+    // Column of each field asked for, for the query's columns as they were when it was built: a grid
+    // asks for every cell it paints, and a search by name per cell costs more than the cell itself.
+    mutable QStringList FIndexedFields;
+    mutable QHash<QString, int> FColumnOf;
 };
 
 // A small in-memory table: named fields (compared case-insensitively) and rows of values.

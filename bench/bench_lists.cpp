@@ -1,0 +1,336 @@
+// The rating lists and views on the generated university of the rating benchmark: for each of the
+// nine staff lists, the six head lists, the four rating sheets and the department members' list, the
+// bare statement (prepared, bound, every row read) against the full path to a filled grid model (or,
+// for a sheet, its data sets) and against a rendered PDF, side by side as ratios, with the statements
+// each path sends counted by TQuery.
+#include "activities/recordviews/gridmodel.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "db/query.h"
+#include "db/sqldialect.h"
+#include "db/statementcatalogue.h"
+#include "rating/rating_helper.h"
+#include "rating/ratingrun.h"
+#include "reports/reportexport.h"
+#include "views/manualrating.h"
+#include "views/ratinglist.h"
+#include "views/ratinglistreport.h"
+#include "views/ratingsheet.h"
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+QTextStream out(stdout);
+
+// The generated university has no faculties, post codes, rates or birth dates; the lists join all of
+// them, so they are added: ten faculties (the last four in an institute), one post type and scope,
+// the head post coded 134, one rate, birth dates spread over fifty years.
+void AddListData(QSqlDatabase &db, int departments)
+{
+    auto exec = [&](const QString &sql) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw EKelvaroError(q.lastError().text() + QStringLiteral(": ") + sql);
+    };
+    exec(QStringLiteral("INSERT OR REPLACE INTO DPPU_1 (Id_DPPU_1, T_PPU, __STPP, CodeT_PPU) VALUES (901, 'Штатний', 'штатний ', 'B1')"));
+    exec(QStringLiteral("INSERT OR REPLACE INTO DPPU_3 (Id_DPPU_3, __SDPU, __SSDP, Code__SDPU) VALUES (901, '', '', 'C1')"));
+    exec(QStringLiteral("UPDATE DPPU_2 SET CodePTPPU = CASE Id_DPPU_2 WHEN 5 THEN '134' ELSE 'P' || Id_DPPU_2 END,"
+                        " __SPPP = COALESCE(__SPPP, PTPPU)"));
+    exec(QStringLiteral("INSERT OR REPLACE INTO STAVKA (Stavka_ID, Stavka_name) VALUES (901, 1)"));
+    exec(QStringLiteral("UPDATE POSADA SET Id_DPPU_1 = 901, Id_DPPU_3 = 901, Id_Stavka = 901"));
+    exec(QStringLiteral("UPDATE PERSON SET Birth_date = date('1950-01-01', '+' || ((Person_ID * 7919) % 18250) || ' days')"));
+    exec(QStringLiteral("INSERT OR REPLACE INTO DOSU_1 (ID_SP, __SP, __SPA) VALUES (5, 'Інститут', 'І')"));
+    for (int f = 0; f < 10; ++f)
+        exec(QStringLiteral("INSERT OR REPLACE INTO DOSU_1 (ID_SP, __SP, __SPA) VALUES (%1, 'Факультет %2', 'Ф%2')").arg(10 + f).arg(f + 1));
+    for (int d = 0; d < departments; ++d)
+        exec(QStringLiteral("INSERT OR REPLACE INTO DOSU_2 (ID, ID_SP, ID_SPP, ID_INST) VALUES (%1, %1, %2, %3)")
+                 .arg(100 + d)
+                 .arg(10 + d % 10)
+                 .arg(d % 10 >= 6 ? 5 : 0));
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Prepares, binds and runs one statement as the driver sees it, reading every value of every row.
+int Bare(const QString &canonical, const std::function<QVariant(const QString &)> &value)
+{
+    QSqlDatabase db = Connector().Database();
+    const TSqlEngine engine = TSqlEngine::seSQLite;
+    const QString text = TSqlDialect::Translate(canonical, engine)->Statements.last();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(text))
+        throw EKelvaroError(q.lastError().text());
+    for (const QString &name : TSqlDialect::ParameterNames(text))
+        q.bindValue(QLatin1Char(':') + name, SqlBindValue(value(name), engine));
+    if (!q.exec())
+        throw EKelvaroError(q.lastError().text());
+    int rows = 0;
+    volatile int sink = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        ++rows;
+        for (int i = 0; i < columns; ++i)
+            sink = sink + q.value(i).isValid();
+    }
+    return rows;
+}
+
+// The grid the windows show: the columns, the row source over the query, the sorting proxy, and the
+// text of the cells a window of 1366x768 paints (the first rows), or of every cell.
+int FillGrid(TQuery &q, const QList<TListColumn> &columns, bool everyCell = false)
+{
+    TGridModel model;
+    for (const TListColumn &c : columns) {
+        TGridColumn gc;
+        gc.Caption = c.Caption;
+        gc.Field = c.Field;
+        gc.Kind = c.Number ? TColumnKind::ckNumber : TColumnKind::ckText;
+        model.AddColumn(gc);
+    }
+    TQueryRowSource source(&q);
+    model.SetSource(&source);
+    QSortFilterProxyModel proxy;
+    proxy.setSortRole(Qt::EditRole);
+    proxy.setSourceModel(&model);
+    volatile int sink = 0;
+    const int rows = everyCell ? proxy.rowCount() : std::min(proxy.rowCount(), 40);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < proxy.columnCount(); ++c)
+            sink = sink + proxy.index(r, c).data().toString().size();
+    return proxy.rowCount();
+}
+
+struct TItem {
+    QString Name;
+    std::function<int()> Bare;            // rows
+    std::function<int(bool)> Grid;        // rows; true: every cell read
+    std::function<void(const QString &)> Pdf;
+};
+
+struct TResult {
+    QString Name;
+    int Rows = 0;
+    double Bare = 0, Grid = 0, AllCells = 0, Pdf = 0;
+    quint64 Statements = 0;
+};
+
+// CPU time of the process in ms: on a machine shared with other work the wall clock also counts waiting.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double Ms(const std::function<void()> &f)
+{
+    const double start = CpuMs();
+    f();
+    return CpuMs() - start;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto option = [&](const QString &name, int fallback) {
+        const int i = args.indexOf(name);
+        return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+    };
+    TUniversitySpec spec;
+    spec.Staff = option(QStringLiteral("--staff"), 3000);
+    spec.Departments = option(QStringLiteral("--departments"), 100);
+    spec.RecordsPerYear = option(QStringLiteral("--records"), 40);
+    spec.Years = {QStringLiteral("2017-2018"), QStringLiteral("2018-2019")};
+    const QString year = spec.Years.last();
+    const int repeat = std::max(1, option(QStringLiteral("--repeat"), 7));
+    SetTemplateSearchDirs({QStringLiteral(KELVARO_SOURCE_DIR "/data")});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lists.db"));
+    try {
+        {
+            QSqlDatabase db = CreateRatingDatabase(path, QStringLiteral("gen"));
+            GenerateUniversity(db, spec);
+            AddListData(db, spec.Departments);
+            TSilentRatingSink sink;
+            RunRating(TRunMethod::rmFast, LoadRunList(TRunKind::rkAllUsers, db), [&](int, int) { return year; }, sink, db);
+        }
+        TConnector::CloseNamed(QStringLiteral("gen"));
+        Connector().OpenEmbedded(path);
+        out << "University: " << spec.Staff << " staff, " << spec.Departments << " departments, " << spec.RecordsPerYear
+            << " records per person and year; year " << year << "; median of " << repeat << " runs, PDF once\n";
+
+        std::vector<TItem> items;
+        auto addList = [&](TListKind kind, TListPage page, TListScope scope) {
+            TListRequest r;
+            r.Kind = kind;
+            r.Page = page;
+            r.Scope = scope;
+            r.Order = TListOrder::loRating;
+            r.Year = year;
+            r.SubdivisionID = scope == TListScope::lsFaculty ? QStringLiteral("10")
+                              : scope == TListScope::lsDepartment ? QStringLiteral("100") : QString();
+            r.Post.CodeT_PPU = QStringLiteral("B1");
+            r.Post.CodePTPPU = kind == TListKind::lkHeads ? QStringLiteral("134") : QStringLiteral("P1");
+            r.Post.Code__SDPU = QStringLiteral("C1");
+            r.Post.Found = true;
+            r.LowAge = 40;
+            r.HighAge = 49;
+            TItem item;
+            item.Name = (kind == TListKind::lkStaff ? QStringLiteral("staff ") : QStringLiteral("heads ")) + ListPageCaption(page)
+                        + QStringLiteral(" / ") + ListScopeCaption(scope);
+            item.Bare = [r] {
+                TQuery q;
+                PrepareListQuery(q, r);
+                return Bare(q.SQL(), [&q](const QString &n) { return q.BoundValue(n); });
+            };
+            item.Grid = [r](bool everyCell) {
+                TQuery q;
+                PrepareListQuery(q, r);
+                q.Open();
+                return FillGrid(q, ListColumns(), everyCell);
+            };
+            item.Pdf = [r](const QString &file) {
+                TQuery q;
+                PrepareListQuery(q, r);
+                q.Open();
+                const TReportDefinitionPtr def = ListDefinition(r.Kind, r.Page, r.Scope);
+                const TReportData data = ListReportData(r, q);
+                ExportReport(*PrepareReport(*def, LoadReportTemplate(*def), data), data, TExportFormat::efPdf, file);
+            };
+            items.push_back(item);
+        };
+        for (TListPage page : {TListPage::lpGeneral, TListPage::lpPost, TListPage::lpAge})
+            for (TListScope scope : {TListScope::lsUniversity, TListScope::lsFaculty, TListScope::lsDepartment})
+                addList(TListKind::lkStaff, page, scope);
+        for (TListPage page : {TListPage::lpGeneral, TListPage::lpPost, TListPage::lpAge})
+            for (TListScope scope : {TListScope::lsUniversity, TListScope::lsFaculty})
+                addList(TListKind::lkHeads, page, scope);
+
+        // A head's rating sheet: nine statements, one per data set of the templates.
+        const int person = 1;
+        const QStringList sheetStatements = {"Header", "NAVMET", "NAUINOV", "ORGVYX", "NavMetR", "NauiNovR", "OrgVyxR", "R", "Rkaf"};
+        for (TSheetWindow w : {TSheetWindow::swPerson, TSheetWindow::swCafedra, TSheetWindow::swFacultet, TSheetWindow::swUniversity}) {
+            TItem item;
+            item.Name = QStringLiteral("sheet ") + SheetWindowName(w);
+            item.Bare = [&, sheetStatements] {
+                int rows = 0;
+                for (const QString &s : sheetStatements)
+                    rows += Bare(TStatementCatalogue::Find(QStringLiteral("Views.RatingSheet.") + s), [&](const QString &n) {
+                        return n.compare(QLatin1String("Temp1"), Qt::CaseInsensitive) == 0 ? QVariant(person) : QVariant(year);
+                    });
+                return rows;
+            };
+            item.Grid = [&, w](bool) {
+                int rows = 0;
+                for (const TReportDataSet &s : LoadRatingSheet(w, person, year).DataSets)
+                    rows += s.Rows.size();
+                return rows;
+            };
+            item.Pdf = [&, w](const QString &file) {
+                const TReportDefinitionPtr def = SheetDefinition(w);
+                TReportData data = LoadRatingSheet(w, person, year);
+                ExportReport(*PrepareReport(*def, LoadReportTemplate(*def), data), data, TExportFormat::efPdf, file);
+            };
+            items.push_back(item);
+        }
+        {
+            const int department = 100;
+            TItem item;
+            item.Name = QStringLiteral("members TFormRejting_SA");
+            item.Bare = [&] {
+                TQuery q;
+                PrepareMembersQuery(q, department, year);
+                return Bare(q.SQL(), [&q](const QString &n) { return q.BoundValue(n); });
+            };
+            item.Grid = [&](bool everyCell) {
+                TQuery q;
+                PrepareMembersQuery(q, department, year);
+                q.Open();
+                return FillGrid(q, MembersColumns(), everyCell);
+            };
+            item.Pdf = [&](const QString &file) {
+                const TReportDefinitionPtr def = TReportRegistry::Find(QStringLiteral("TFormRejting_SA"));
+                TReportData data = def->LoadData({{YearKey, year}, {QStringLiteral("person"), QString::number(person)}});
+                ExportReport(*PrepareReport(*def, LoadReportTemplate(*def), data), data, TExportFormat::efPdf, file);
+            };
+            items.push_back(item);
+        }
+
+        std::vector<TResult> results;
+        for (const TItem &item : items) {
+            TResult r;
+            r.Name = item.Name;
+            item.Bare(); // warm the page cache and the statement cache alike
+            item.Grid(false);
+            std::vector<double> bare, grid, all;
+            for (int i = 0; i < repeat; ++i) {
+                bare.push_back(Ms([&] { r.Rows = item.Bare(); }));
+                const quint64 before = TQuery::ExecutedStatements();
+                grid.push_back(Ms([&] { item.Grid(false); }));
+                r.Statements = TQuery::ExecutedStatements() - before;
+                all.push_back(Ms([&] { item.Grid(true); }));
+            }
+            r.Bare = Median(bare);
+            r.Grid = Median(grid);
+            r.AllCells = Median(all);
+            r.Pdf = Ms([&] { item.Pdf(dir.filePath(QStringLiteral("out.pdf"))); });
+            results.push_back(r);
+        }
+        out << "CPU ms. grid: the query opened into the grid model and the first screen of cells read;\n"
+               "every cell: all cells of the model read (more than a window asks for). Sheets: their nine data sets.\n";
+        out << QStringLiteral("%1%2%3%4%5%6%7%8%9\n")
+                   .arg(QStringLiteral("list or view"), -44)
+                   .arg(QStringLiteral("rows"), 6)
+                   .arg(QStringLiteral("bare ms"), 10)
+                   .arg(QStringLiteral("grid ms"), 10)
+                   .arg(QStringLiteral("grid/bare"), 11)
+                   .arg(QStringLiteral("every cell"), 12)
+                   .arg(QStringLiteral("PDF ms"), 10)
+                   .arg(QStringLiteral("PDF/bare"), 10)
+                   .arg(QStringLiteral("statements"), 12);
+        bool ok = true;
+        for (const TResult &r : results) {
+            const double ratio = r.Grid / r.Bare;
+            const bool isList = r.Name.startsWith(QLatin1String("staff")) || r.Name.startsWith(QLatin1String("heads"))
+                                || r.Name.startsWith(QLatin1String("members"));
+            const bool over = ratio > 1.2 || (isList && r.Statements != 1);
+            ok = ok && !over;
+            out << QStringLiteral("%1%2%3%4%5%6%7%8%9%10\n")
+                       .arg(r.Name, -44)
+                       .arg(r.Rows, 6)
+                       .arg(r.Bare, 10, 'f', 2)
+                       .arg(r.Grid, 10, 'f', 2)
+                       .arg(QString::number(ratio, 'f', 2) + u'x', 11)
+                       .arg(QString::number(r.AllCells / r.Bare, 'f', 2) + u'x', 12)
+                       .arg(r.Pdf, 10, 'f', 1)
+                       .arg(QString::number(r.Pdf / r.Bare, 'f', 1) + u'x', 10)
+                       .arg(r.Statements, 12)
+                       .arg(over ? QStringLiteral("  OVER") : QString());
+        }
+        out << (ok ? "every grid within 1.2x of its bare statement; every list one statement\n"
+                   : "some grid is over 1.2x of its bare statement or a list took more than one statement\n");
+        Connector().Close();
+        return ok ? 0 : 1;
+    } catch (const EKelvaroError &e) {
+        out << "Помилка: " << e.Message() << "\n";
+        return 1;
+    }
+}
