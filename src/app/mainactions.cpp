@@ -119,7 +119,7 @@ const QList<TMainActions::TContainer> &TMainActions::MainMenu()
           Q("acStatisticReportNo1"), Q("acStatisticReportPost"), Q("acDictionaryProfTraining")}},
         {Q("miRepStat"), Q("Статистичні звіти"),
          {Q("Action43"), Q("Action44"), Q("Action45"), Q("Action46"), Q("Action47"), Q("Action48"), Q("Action49"),
-          Q("Action50"), Q("Action51"), Q("Action53"), Q("actStaffRatingUni"), Q("Action55"), Q("Action56"),
+          Q("Action50"), Q("Action51"), Q("Action52"), Q("Action53"), Q("actStaffRatingUni"), Q("Action55"), Q("Action56"),
           Q("Action8"), Q("Action9"), Q("Action10"), Q("actRepQuantRollMater"), Q("acNaukometriaId"),
           Q("acNaukometriaCit")}},
         {Q("miFAQ"), Q("Допомога"), {Q("acHelp"), Q("-"), Q("acAbout"), Q("acExit")}},

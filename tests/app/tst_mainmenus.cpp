@@ -62,12 +62,13 @@ private slots:
                                   << base + work + QStringList{"Action19"};
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-            << base + work + QStringList{"Action19", "Action20", "Action12"};
+            << base + work + QStringList{"Action19", "Action20", "Action12", "Action38"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
-                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
+                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration", "acUserDelete",
+                                  "acAllowAccess", "acDiscardAccess", "Action52",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }

@@ -1,0 +1,36 @@
+// Main-window actions served by the personnel windows.
+#include "stafflists.h"
+#include "access/actionhandlers.h"
+#include "access/modalrunner.h"
+#include "access/person.h"
+#include <memory>
+
+namespace {
+
+// The window checks the roles captured at login before it opens, whatever path led to it.
+template <class T>
+void Open(TRoleSet roles, QWidget *mainWindow)
+{
+    if (!RequireRoles(roles, mainWindow))
+        return;
+    std::unique_ptr<T> form(CreateForm<T>(mainWindow));
+    RunModal(form.get());
+}
+
+// roles: those the main window shows the action to.
+template <class T>
+void Register(const char *action, TRoleSet roles)
+{
+    TActionHandlers::Register(QString::fromLatin1(action), [roles](QWidget *w) { Open<T>(roles, w); });
+}
+
+const bool registered = [] {
+    Register<TFormDelete>("acUserDelete", rlAdmin);
+    Register<TFormFind>("acAllowAccess", rlAdmin);
+    Register<TFormFindActual>("acDiscardAccess", rlAdmin);
+    Register<TFormFindEmployees>("Action52", rlAdmin | rlAdminNMV);
+    Register<TFormEmployees>("Action38", rlRespDepartment | rlHeadDepartment);
+    return true;
+}();
+
+} // namespace
