@@ -1,4 +1,5 @@
 // Main-window actions served by the personnel windows.
+#include "frmeditperson.h"
 #include "stafflists.h"
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
@@ -24,7 +25,20 @@ void Register(const char *action, TRoleSet roles)
     TActionHandlers::Register(QString::fromLatin1(action), [roles](QWidget *w) { Open<T>(roles, w); });
 }
 
+const TRoleSet kCardRoles = rlUser | rlHeadDepartment | rlDean | rlRector | rlRespDepartment | rlRespFaculty
+    | rlRespInstitute;
+
+// The card always shows the signed-in person.
+void OpenCard(QWidget *mainWindow)
+{
+    if (!RequireRoles(kCardRoles, mainWindow))
+        return;
+    std::unique_ptr<TFormEditPerson> form(CreateForm<TFormEditPerson>(CurrentPerson().FPersonID, mainWindow));
+    RunModal(form.get());
+}
+
 const bool registered = [] {
+    TActionHandlers::Register(QStringLiteral("acUserEdit"), OpenCard);
     Register<TFormDelete>("acUserDelete", rlAdmin);
     Register<TFormFind>("acAllowAccess", rlAdmin);
     Register<TFormFindActual>("acDiscardAccess", rlAdmin);

@@ -59,10 +59,10 @@ private slots:
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
         const QStringList work = {"Action23", "Action24", "Action25", "actMerovit"};
         QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-                                  << base + work + QStringList{"Action19"};
+                                  << base + work + QStringList{"Action19", "acUserEdit"};
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-            << base + work + QStringList{"Action19", "Action20", "Action12", "Action38"};
+            << base + work + QStringList{"Action19", "Action20", "Action12", "Action38", "acUserEdit"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}

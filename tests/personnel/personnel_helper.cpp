@@ -1,5 +1,6 @@
 #include "personnel_helper.h"
 #include "access/person.h"
+#include "access/registration.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -71,3 +72,33 @@ void ExecRaw(const QString &sql)
     if (!q.exec(sql))
         throw EKelvaroError(q.lastError().text());
 }
+
+// A self-registration as the registration window saves it: the login and the post stay inactive.
+int Register(const QString &login, const QString &password, const QString &surname)
+{
+    TPerson p;
+    p.FLogin = login;
+    p.FPassword = password;
+    p.FRestoreStr = QStringLiteral("Мельник");
+    p.FLastName = surname;
+    p.FFirstName = QStringLiteral("Ольга");
+    p.FMiddleName = QStringLiteral("Іванівна");
+    p.FBirthDate = QDate(1980, 3, 5);
+    p.FSex = 2;
+    TRegistrationData d;
+    d.PostTypeID = 1;
+    d.PostSubTypeID = 1;
+    d.ScopeActivityID = 1;
+    d.SubdivisionID = Scalar(QStringLiteral("SELECT MIN(DOSU_1_ID_SP) FROM POSADA")).toInt();
+    SaveRegistration(p, d);
+    return p.FPersonID;
+}
+
+bool CanLogIn(const QString &login, const QString &password)
+{
+    int count = 0, person = -1;
+    bool active = false;
+    TPerson p;
+    return p.isUserExist(login, password, count, active, person) && count == 1 && active;
+}
+

@@ -23,3 +23,8 @@ struct TMessageLog {
 
 // The session of a person with these roles (captured at login and current).
 void LogInAs(TRoleSet roles, int personID = -1);
+
+// A self-registration as the registration window saves it (login and post inactive); the person's key.
+int Register(const QString &login, const QString &password, const QString &surname);
+// True when exactly one active login row verifies the password.
+bool CanLogIn(const QString &login, const QString &password);
