@@ -1,5 +1,6 @@
 // Main-window actions served by the personnel windows.
 #include "frmeditperson.h"
+#include "frmstavka.h"
 #include "stafflists.h"
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
@@ -44,6 +45,8 @@ const bool registered = [] {
     Register<TFormFindActual>("acDiscardAccess", rlAdmin);
     Register<TFormFindEmployees>("Action52", rlAdmin | rlAdminNMV);
     Register<TFormEmployees>("Action38", rlRespDepartment | rlHeadDepartment);
+    Register<TFormStavka>("Action39", rlRespDepartment | rlHeadDepartment);
+    Register<TfrmStavkaKaf>("acStavkaKaf", rlAdmin);
     return true;
 }();
 
