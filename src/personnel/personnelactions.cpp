@@ -1,5 +1,6 @@
 // Main-window actions served by the personnel windows.
 #include "frmeditperson.h"
+#include "frmlinkperson.h"
 #include "frmstavka.h"
 #include "stafflists.h"
 #include "access/actionhandlers.h"
@@ -47,6 +48,9 @@ const bool registered = [] {
     Register<TFormEmployees>("Action38", rlRespDepartment | rlHeadDepartment);
     Register<TFormStavka>("Action39", rlRespDepartment | rlHeadDepartment);
     Register<TfrmStavkaKaf>("acStavkaKaf", rlAdmin);
+    Register<TfrmLinkPerson>("actSenvit", rlAdmin);
+    Register<TfrmLinkPersonNPP>("actSenvitNPP", rlAdmin);
+    Register<TfrmLinkPersonSenvitRating>("acSenvitRationg", rlAdmin);
     return true;
 }();
 

@@ -68,7 +68,8 @@ private slots:
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration", "acUserDelete",
-                                  "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf",
+                                  "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf", "actSenvit",
+                                  "actSenvitNPP", "acSenvitRationg",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
