@@ -110,7 +110,7 @@ TfrmLinkPersonBase::TfrmLinkPersonBase(TLinkMode mode, TRoleSet roles, QWidget *
                        QStringLiteral("Ставка"), QStringLiteral("Актуальність"), QStringLiteral("Логін")},
                       left);
     gridRating->setColumnWidth(rcTick, 28);
-    gridRating->setColumnWidth(rcID, 50);
+    gridRating->setColumnWidth(rcID, 70);
     gridRating->setColumnWidth(rcFIO, 200);
     ll->addWidget(gridRating, 1);
     lblRatingCount = new QLabel(left);
@@ -136,7 +136,7 @@ TfrmLinkPersonBase::TfrmLinkPersonBase(TLinkMode mode, TRoleSet roles, QWidget *
                          QStringLiteral("Дата актуальності"), QStringLiteral("Кафедра"), QStringLiteral("Статус")},
                         right);
     gridRegister->setColumnWidth(kcChoice, 28);
-    gridRegister->setColumnWidth(kcID, 50);
+    gridRegister->setColumnWidth(kcID, 70);
     gridRegister->setColumnWidth(kcFIO, 200);
     gridRegister->setColumnHidden(kcCaf, !byName);
     gridRegister->setColumnHidden(kcStatus, !byName);

@@ -6,6 +6,7 @@
 #include "ui/messagedialog.h"
 #include <QCheckBox>
 #include <QColor>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,13 @@
 
 QVariant TStaffGridModel::data(const QModelIndex &index, int role) const
 {
+    // Dates are stored as dates (ISO text in the embedded file) and shown as people write them.
+    if (role == Qt::DisplayRole && index.isValid() && index.column() < Columns().size()
+        && Columns().at(index.column()).Field.compare(QLatin1String("Birth_date"), Qt::CaseInsensitive) == 0) {
+        const QVariant v = TGridModel::data(index, Qt::DisplayRole);
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("dd.MM.yyyy"))) : v;
+    }
     if (role == Qt::BackgroundRole && index.isValid() && index.column() < Columns().size()
         && Columns().at(index.column()).Field.compare(QLatin1String("Actuality"), Qt::CaseInsensitive) == 0) {
         const QString text = TGridModel::data(index, Qt::DisplayRole).toString();

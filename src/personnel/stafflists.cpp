@@ -88,7 +88,7 @@ TFormFind::TFormFind(QWidget *parent)
 
 TFormFindActual::TFormFindActual(QWidget *parent)
     : TFormStaffSearch(TStaffList::slActuality, QStringLiteral("Користувач.Пошук зареєстрованих НПП"),
-                       {Col("№", "rank", 25), Col("ПІП", "FIO", 120), Col("Дата народження", "Birth_date", 90),
+                       {Col("№", "rank", 25), Col("ПІП", "FIO", 120), Col("Дата народження", "Birth_date", 115),
                         Col("Посада", "T_PPU", 230), Col("Місце праці", "__SP", 130), Col("Ставка", "Stavka_name", 60),
                         Col("Логін", "Login", 100), Col("Рейтинг", "R", 70, TColumnKind::ckNumber),
                         Col("Навч. рік", "Teach_years", 80), Col("Актуальність", "Actuality", 0)},
@@ -142,7 +142,7 @@ void TFormEmployees::showEvent(QShowEvent *event)
 
 TFormDelete::TFormDelete(QWidget *parent)
     : TFormStaffSearch(TStaffList::slDelete, QStringLiteral("Користувач.Видалення"),
-                       {Col("№", "rank", 25), Col("ПІП", "FIO", 160), Col("Дата народження", "Birth_date", 90),
+                       {Col("№", "rank", 25), Col("ПІП", "FIO", 160), Col("Дата народження", "Birth_date", 115),
                         Col("Телефон", "Telephon", 100), Col("Посада", "T_PPU", 200), Col("Місце праці", "__SP", 130),
                         Col("Логін", "Login", 90), Col("R(н-м)", "R_n_m", 60, TColumnKind::ckNumber),
                         Col("R(н-і)", "R_n_i", 60, TColumnKind::ckNumber),
@@ -213,6 +213,7 @@ TFormActuality::TFormActuality(int aPersonID, int aPosadaID, int aLoginID, QWidg
     main->addWidget(lblFIO);
     main->addWidget(gb);
     main->addLayout(buttons);
+    setMinimumWidth(360);
     connect(btnSave, &QPushButton::clicked, this, &TFormActuality::Save);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     TAccessRights names;
