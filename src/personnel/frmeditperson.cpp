@@ -103,6 +103,13 @@ TFormEditPerson::TFormEditPerson(int aPersonID, QWidget *parent) : TfrmBase(pare
     Reload();
 }
 
+void TFormEditPerson::showEvent(QShowEvent *event)
+{
+    // The window base empties the inputs when it is shown: the person is read after that.
+    TfrmBase::showEvent(event);
+    Reload();
+}
+
 QWidget *TFormEditPerson::TabButtons(int tab)
 {
     auto *w = new QWidget;

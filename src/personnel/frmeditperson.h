@@ -46,6 +46,9 @@ public:
     void SetSpecialty(int aSpecialtyID);
     const TPersonCardData &Card() const { return FCard; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *BuildPassport();
     QWidget *BuildEducation();

@@ -202,6 +202,17 @@ TfrmLinkPersonBase::TfrmLinkPersonBase(TLinkMode mode, TRoleSet roles, QWidget *
     }
 }
 
+void TfrmLinkPersonBase::showEvent(QShowEvent *event)
+{
+    // The window base empties the inputs when it is shown; the department stays named.
+    TfrmBase::showEvent(event);
+    if (edtDepartment && FSubdivID > 0) {
+        TSubdivisionInfo info;
+        auto s = info.GetSubdivInfoByID(FSubdivID);
+        edtDepartment->setText(s ? s->Name() : QString());
+    }
+}
+
 bool TfrmLinkPersonBase::Allowed()
 {
     return RequireRoles(FRoles, this);

@@ -46,6 +46,9 @@ public:
     void Link();
     bool RemoveCurrent();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void LoadRating();
     void LoadRegister();

@@ -70,13 +70,14 @@ TFormStavka::TFormStavka(QWidget *parent) : TfrmBase(parent)
     main->addLayout(buttons);
     connect(btnCalculate, &QPushButton::clicked, this, &TFormStavka::Calculate);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    edtYear->setText(GetPeriodGenerator().GetTrainingPeriod());
-    edtDepartment->setText(CurrentPerson().FCafedra);
 }
 
 void TFormStavka::showEvent(QShowEvent *event)
 {
+    // After the window base has emptied the inputs.
     TfrmBase::showEvent(event);
+    edtYear->setText(GetPeriodGenerator().GetTrainingPeriod());
+    edtDepartment->setText(CurrentPerson().FCafedra);
     try {
         TDepartmentRates rates;
         edtRate->setText(RateText(rates.Rate(CurrentPerson().FCafedraID, edtYear->text())));

@@ -146,6 +146,9 @@ private slots:
         LogInAs(rlUser, person);
         TMessageLog log;
         TFormEditPerson frm(person);
+        frm.show(); // showing empties the inputs of every window: the card reads the person after that
+        QCOMPARE(frm.edtSurname->text(), QStringLiteral("Вовк"));
+        QCOMPARE(frm.edtLogin->text(), QStringLiteral("card.win.") + QTest::currentDataTag());
         QVERIFY(frm.EditTab(0));
         frm.edtPatronymic->setText(patronymic);
         frm.edtPassword->setText(QStringLiteral("новий"));
