@@ -259,7 +259,7 @@ void TFormEditPerson::FillLists()
     const bool admin = CurrentPerson().LoginAccessType.testFlag(rlAdmin);
     QList<TPickItem> subTypes;
     for (const TPickItem &i : FStore.PickList(TPersonCard::plPostSubType))
-        if (IsPostSubTypeChangeAllowed(FCard.PostSubTypeID, i.ID, admin))
+        if (IsPostSubTypeChangeAllowed(FCard.PostSubTypeID, i.ID, FCard.AccessExtID, admin))
             subTypes << i;
     Fill(cbPostSubType, subTypes);
 }

@@ -11,7 +11,7 @@ const QString &sqlCardView = KELVARO_SQL("Personnel.Card.View",
     "SELECT PERSON.Person_ID, PERSON.Surname, PERSON.Name, PERSON.Patronymic, SEX.Sex_name, PERSON.Birth_date,"
     " PERSON.Telephon, PERSON.Address, AUTORIZACIA.Id_aut, AUTORIZACIA.Login, DSN.Id_DSN, DSN.__SN,"
     " DSZSK_3.__GNSS, DSZSK_2.G_SZSK, DSZSK_3.__SZSK, DSZSK_1.__GNZS, DSZSK_3.Id_DSZSK_3, DVZ.Id_DVZ, DVZ.__ZV,"
-    " STAVKA.Stavka_ID, STAVKA.Stavka_name, POSADA.Posada_ID, DPPU_1.Id_DPPU_1, DPPU_1.T_PPU AS PostType,"
+    " STAVKA.Stavka_ID, STAVKA.Stavka_name, POSADA.Posada_ID, POSADA.Id_DPPU4_2, DPPU_1.Id_DPPU_1, DPPU_1.T_PPU AS PostType,"
     " DPPU_2.Id_DPPU_2, DPPU_2.PTPPU, DPPU_3.Id_DPPU_3, DPPU_3.__SDPU, DOSU_1.ID_SP, DOSU_1.__SP, DOSU_1.Code__SP,"
     " DPPU4_1.T_PPU AS AccessType, DPPU4_2.PTPPU AS AccessSubType, DPPU4_3.__SDPU AS AccessThird"
     " FROM PERSON LEFT OUTER JOIN AUTORIZACIA ON AUTORIZACIA.Id_aut = (SELECT MIN(a.Id_aut) FROM AUTORIZACIA a"
@@ -67,7 +67,7 @@ const QString &sqlInsertDegree = KELVARO_SQL("Personnel.Card.InsertDegree",
 const QString &sqlSaveRank = KELVARO_SQL("Personnel.Card.SaveRank",
     "UPDATE PERSON SET id_DVZ = :Id_DVZ WHERE Person_ID = :Person_ID");
 const QString &sqlPostSubType = KELVARO_SQL("Personnel.Card.PostSubType",
-    "SELECT Id_DPPU_2 FROM POSADA WHERE Posada_ID = :Posada_ID");
+    "SELECT Id_DPPU_2, Id_DPPU4_2 FROM POSADA WHERE Posada_ID = :Posada_ID");
 const QString &sqlSavePost = KELVARO_SQL("Personnel.Card.SavePost",
     "UPDATE POSADA SET Id_Stavka = COALESCE(:Id_Stavka, Id_Stavka), Id_DPPU_1 = :Id_DPPU_1, Id_DPPU_2 = :Id_DPPU_2,"
     " Id_DPPU_3 = :Id_DPPU_3 WHERE Posada_ID = :Posada_ID");
@@ -94,10 +94,14 @@ QVariant IdOrNull(int id)
 }
 } // namespace
 
-bool IsPostSubTypeChangeAllowed(int currentSubType, int newSubType, bool byAdministrator)
+bool IsPostSubTypeChangeAllowed(int currentSubType, int newSubType, int accessExtID, bool byAdministrator)
 {
-    const bool leading = newSubType == 3 || newSubType == 5 || newSubType == 6;
-    return byAdministrator || !leading || newSubType == currentSubType;
+    if (byAdministrator)
+        return true;
+    const TRoleSet leading = rlHeadDepartment | rlDean;
+    const TRoleSet now = DeriveRoles(currentSubType, -1, accessExtID, -1) & leading;
+    const TRoleSet after = DeriveRoles(newSubType, -1, accessExtID, -1) & leading;
+    return (after & ~now) == TRoleSet();
 }
 
 TPersonCardData TPersonCard::Load(int aPersonID)
@@ -138,6 +142,7 @@ TPersonCardData TPersonCard::Load(int aPersonID)
     d.PostSubTypeID = i("Id_DPPU_2");
     d.PostSubTypeName = s("PTPPU");
     d.ScopeID = i("Id_DPPU_3");
+    d.AccessExtID = i("Id_DPPU4_2");
     d.ScopeName = s("__SDPU");
     d.SubdivisionID = i("ID_SP");
     d.SubdivisionName = s("__SP");
@@ -259,8 +264,9 @@ void TPersonCard::SavePost(const TPersonCardData &card, int rateID, int postType
     FQuery.Param(QStringLiteral("Posada_ID"), card.PosadaID);
     FQuery.Open();
     const int current = FQuery.Eof() ? -1 : IntOr(FQuery.Field(0));
+    const int accessExt = FQuery.Eof() ? -1 : IntOr(FQuery.Field(1));
     FQuery.Close();
-    if (!IsPostSubTypeChangeAllowed(current, postSubTypeID, byAdministrator))
+    if (!IsPostSubTypeChangeAllowed(current, postSubTypeID, accessExt, byAdministrator))
         throw EKelvaroError(PersonCardTexts::LeadingPostByAdmin());
     FQuery.SetSQL(sqlSavePost);
     FQuery.Param(QStringLiteral("Id_Stavka"), IdOrNull(rateID));

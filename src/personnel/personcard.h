@@ -14,6 +14,7 @@ struct TPersonCardData {
     QDate BirthDate;
     int DegreeID = -1, SpecialtyID = -1, RankID = -1, RateID = -1;
     int PostTypeID = -1, PostSubTypeID = -1, ScopeID = -1, SubdivisionID = -1;
+    int AccessExtID = -1; // the post's leading position (DPPU4_2)
     QString DegreeName, SpecialtyName, SpecialtyCode, GroupName, BranchName, RankName, RateName;
     QString PostTypeName, PostSubTypeName, ScopeName, SubdivisionName, SubdivisionCode;
     QString AccessTypeName, AccessSubTypeName, AccessThirdName;
@@ -41,9 +42,10 @@ inline QString PostSaved()
 }
 } // namespace PersonCardTexts
 
-// Post sub-types that carry a role (head of department, acting head, deputy): only an
-// administrator gives them; the card keeps one the post already has.
-bool IsPostSubTypeChangeAllowed(int currentSubType, int newSubType, bool byAdministrator);
+// A post sub-type that would give the post a leading role it does not have now (head of
+// department, acting head; a deputy's sub-type together with the post's leading position) is
+// given by an administrator only. Roles are derived as the login derives them.
+bool IsPostSubTypeChangeAllowed(int currentSubType, int newSubType, int accessExtID, bool byAdministrator);
 
 class TPersonCard : public TCoreDB {
 public:

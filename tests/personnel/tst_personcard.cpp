@@ -48,24 +48,28 @@ private slots:
     {
         QTest::addColumn<int>("current");
         QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("position");
         QTest::addColumn<bool>("admin");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("lecturer to head") << 1 << 5 << false << false;
-        QTest::newRow("lecturer to acting head") << 1 << 6 << false << false;
-        QTest::newRow("lecturer to deputy") << 1 << 3 << false << false;
-        QTest::newRow("head keeps head") << 5 << 5 << false << true;
-        QTest::newRow("head to lecturer") << 5 << 1 << false << true;
-        QTest::newRow("acting head to head") << 6 << 5 << false << false;
-        QTest::newRow("administrator") << 1 << 5 << true << true;
-        QTest::newRow("ordinary change") << 1 << 2 << false << true;
+        QTest::newRow("lecturer to head") << 1 << 5 << -1 << false << false;
+        QTest::newRow("lecturer to acting head") << 1 << 6 << -1 << false << false;
+        QTest::newRow("associate professor, no position") << 1 << 3 << -1 << false << true;
+        QTest::newRow("to 3 with deputy head position") << 4 << 3 << 2 << false << false;
+        QTest::newRow("to 3 with deputy dean position") << 4 << 3 << 1 << false << false;
+        QTest::newRow("head keeps head") << 5 << 5 << -1 << false << true;
+        QTest::newRow("head to lecturer") << 5 << 1 << -1 << false << true;
+        QTest::newRow("acting head to head") << 6 << 5 << -1 << false << true;
+        QTest::newRow("administrator") << 1 << 5 << -1 << true << true;
+        QTest::newRow("ordinary change") << 1 << 2 << -1 << false << true;
     }
     void leadingSubTypes()
     {
         QFETCH(int, current);
         QFETCH(int, chosen);
+        QFETCH(int, position);
         QFETCH(bool, admin);
         QFETCH(bool, allowed);
-        QCOMPARE(IsPostSubTypeChangeAllowed(current, chosen, admin), allowed);
+        QCOMPARE(IsPostSubTypeChangeAllowed(current, chosen, position, admin), allowed);
     }
 
     // The save reaches the current post, refuses self-promotion and writes nothing then.
