@@ -113,6 +113,7 @@ TfrmStavkaKaf::TfrmStavkaKaf(QWidget *parent) : TfrmBase(parent)
     Grid->setAccessibleName(QStringLiteral("Ставки кафедр"));
     Grid->setHorizontalHeaderLabels({QStringLiteral("Кафедра"), QStringLiteral("Ставка кафедри")});
     Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Grid->setColumnWidth(1, 150);
     Grid->verticalHeader()->hide();
     btnSuggest = new QPushButton(QStringLiteral("Заповнити порожні за ставками НПП"), this);
     btnSave = new QPushButton(QStringLiteral("Зберегти"), this);
