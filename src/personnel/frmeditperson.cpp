@@ -370,6 +370,15 @@ void TFormEditPerson::SetSpecialty(int aSpecialtyID)
     }
 }
 
+bool TFormEditPerson::NoPerson()
+{
+    // A super-user's session has no staff record behind it: there is nothing to write to.
+    if (FCard.PersonID >= 0)
+        return false;
+    Fail(QStringLiteral("Обліковий запис не пов’язаний з жодним співробітником, дані не змінено"));
+    return true;
+}
+
 bool TFormEditPerson::Fail(const QString &message)
 {
     ShowError(message, this);
@@ -378,6 +387,8 @@ bool TFormEditPerson::Fail(const QString &message)
 
 bool TFormEditPerson::SavePassport()
 {
+    if (NoPerson())
+        return false;
     for (QLineEdit *e : {edtLogin, edtSurname, edtName, edtPatronymic})
         if (e->text().trimmed().isEmpty()) {
             Notice(PersonCardTexts::Incomplete(), this);
@@ -403,6 +414,8 @@ bool TFormEditPerson::SavePassport()
 
 bool TFormEditPerson::SaveEducation()
 {
+    if (NoPerson())
+        return false;
     if (!AskWarning(QStringLiteral("Ви дійсно бажаєте змінити дані"), this))
         return false;
     try {
@@ -417,6 +430,8 @@ bool TFormEditPerson::SaveEducation()
 
 bool TFormEditPerson::SavePost()
 {
+    if (NoPerson())
+        return false;
     if (!AskWarning(QStringLiteral("Ви дійсно бажаєте змінити дані"), this))
         return false;
     try {

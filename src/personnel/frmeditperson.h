@@ -60,6 +60,7 @@ private:
     void PostSubTypeChosen();
     void ChooseSpecialty();
     bool Fail(const QString &message);
+    bool NoPerson();
 
     int FPersonID;
     TPersonCard FStore;

@@ -163,6 +163,23 @@ private slots:
         QCOMPARE(frm.edtPassword->text(), password2.isEmpty() ? QStringLiteral("новий") : QString());
     }
 
+    // A super-user's session has no person: every tab refuses instead of reporting a save.
+    void cardWithoutPerson()
+    {
+        LogInAs(rlUser, -1);
+        TMessageLog log;
+        TFormEditPerson frm(-1);
+        frm.edtLogin->setText(QStringLiteral("x"));
+        frm.edtSurname->setText(QStringLiteral("x"));
+        frm.edtName->setText(QStringLiteral("x"));
+        frm.edtPatronymic->setText(QStringLiteral("x"));
+        QVERIFY(!frm.SavePassport());
+        QVERIFY(!frm.SaveEducation());
+        QVERIFY(!frm.SavePost());
+        QVERIFY(!log.Texts().contains(PersonCardTexts::Saved()));
+        QCOMPARE(log.Shown.size(), 3);
+    }
+
     // No degree stores no specialty; a degree without a new choice keeps the stored specialty.
     void education()
     {
