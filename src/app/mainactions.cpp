@@ -45,6 +45,8 @@ const QList<TActionDef> &TMainActions::Catalogue()
         {Q("acRepCountUser"), Q("Кількість користувачів"), {}, {}, Q("x-office-spreadsheet")},
         {Q("Action38"), Q("Список НППів кафедри"), {}, {}, Q("system-users")},
         {Q("Action39"), Q("Рейтинг кафедри"), {}, {}, Q("x-office-spreadsheet")},
+        // The department rate totals the department rating divides by.
+        {Q("acStavkaKaf"), Q("Ставки кафедр"), {}, {}, Q("x-office-spreadsheet")},
         {Q("Action2"), Q("Опитування"), {}, {}, Q("dialog-question")},
         {Q("Action3"), Q("Автоматично"), {}, {}, Q("accessories-calculator")},
         {Q("Action60"), Q("Ручний"), {}, {}, Q("accessories-calculator")},
@@ -103,7 +105,7 @@ const TActionDef *TMainActions::Find(const QString &name)
 const QList<TMainActions::TContainer> &TMainActions::MainMenu()
 {
     static const QList<TContainer> menus = {
-        {Q("miAdmin"), Q("&Адміністрування"), {Q("acCalculate")}},
+        {Q("miAdmin"), Q("&Адміністрування"), {Q("acCalculate"), Q("acStavkaKaf")}},
         {Q("miUser"), Q("Користувач"),
          {Q("acUserAuthorization"), Q("acUserRegistration"), Q("acUserEdit"), Q("acUserDelete"), Q("acAllowAccess"),
           Q("acDiscardAccess"), Q("-"), Q("menu:miUserDelete"), Q("-"), Q("acCloseSeanse")}},
@@ -119,7 +121,7 @@ const QList<TMainActions::TContainer> &TMainActions::MainMenu()
           Q("acStatisticReportNo1"), Q("acStatisticReportPost"), Q("acDictionaryProfTraining")}},
         {Q("miRepStat"), Q("Статистичні звіти"),
          {Q("Action43"), Q("Action44"), Q("Action45"), Q("Action46"), Q("Action47"), Q("Action48"), Q("Action49"),
-          Q("Action50"), Q("Action51"), Q("Action53"), Q("actStaffRatingUni"), Q("Action55"), Q("Action56"),
+          Q("Action50"), Q("Action51"), Q("Action52"), Q("Action53"), Q("actStaffRatingUni"), Q("Action55"), Q("Action56"),
           Q("Action8"), Q("Action9"), Q("Action10"), Q("actRepQuantRollMater"), Q("acNaukometriaId"),
           Q("acNaukometriaCit")}},
         {Q("miFAQ"), Q("Допомога"), {Q("acHelp"), Q("-"), Q("acAbout"), Q("acExit")}},
@@ -240,7 +242,7 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
         add({"acPriemKomis"}); statLists("actSuprovSite");
         add({"Action50", "Action51", "Action52", "Action53", "actStaffRatingUni", "Action55", "Action56", "Action8",
              "Action9", "Action10", "actRepQuantRollMater", "acNaukometriaId", "acNaukometriaCit"});
-        add({"miAdmin", "acCalculate", "actSenvit", "actSenvitNPP", "acSenvitRationg"});
+        add({"miAdmin", "acCalculate", "acStavkaKaf", "actSenvit", "actSenvitNPP", "acSenvitRationg"});
         bars(); add({"tbWork"});
     } else if (roles == TRoleSet(rlAdminNMV)) {
         add({"miRepGraph"}); lists("Action11"); add({"Action13"}); statLists("Action35");

@@ -368,6 +368,7 @@ public:
         AddSuperUsers();
         AddRecords();
         AddScientometrics();
+        AddStaffRegister();
         if (beforeCommit)
             beforeCommit(FResult);
         tx.Commit();
@@ -697,6 +698,56 @@ private:
             choices[k.Category] << c;
         }
         return choices;
+    }
+
+    // The external staff register: a unit per department and an employee for most of the staff,
+    // named as in the rating system so that the link windows can pair them; every ninth person is
+    // missing from it and a few employees have no account in the rating system. Draws nothing from
+    // the random sequence, so the rest of a seed's output stays as it was.
+    void AddStaffRegister()
+    {
+        QSqlQuery staff(FDb);
+        staff.setForwardOnly(true);
+        if (!staff.exec(QStringLiteral(
+                "SELECT pe.Person_ID, pe.Surname, pe.Name, pe.Patronymic, p.DOSU_1_ID_SP, d1.__SP, d2.PTPPU "
+                "FROM PERSON pe INNER JOIN POSADA p ON p.Posada_ID = (SELECT MIN(p2.Posada_ID) FROM POSADA p2 "
+                "WHERE p2.Person_ID = pe.Person_ID AND p2.Actuality = 0) "
+                "INNER JOIN DOSU_1 d1 ON d1.ID_SP = p.DOSU_1_ID_SP LEFT JOIN DPPU_2 d2 ON d2.Id_DPPU_2 = p.Id_DPPU_2 "
+                "ORDER BY pe.Person_ID")))
+            throw EDatabaseError(QStringLiteral("Не вдалося прочитати співробітників: %1").arg(staff.lastError().text()));
+        QSqlQuery &insUnit = FWriter.Prepare(QStringLiteral("senvitunit"),
+            QStringLiteral("INSERT INTO SenvitSubdivisions (ID_Subdivision, Name, DOSU1Id) VALUES (?,?,?)"));
+        QSqlQuery &insEmployee = FWriter.Prepare(QStringLiteral("senvitemployee"),
+            QStringLiteral("INSERT INTO SenvitEmployees (ID, FIO, Position, ID_Subdivision, ChangeStatus, ChangeDate) "
+                           "VALUES (?,?,?,?,?,?)"));
+        // Read first, write after: one statement at a time on the connection.
+        QList<QVariantList> people;
+        while (staff.next())
+            people << QVariantList{staff.value(0), staff.value(1), staff.value(2), staff.value(3), staff.value(4),
+                                   staff.value(5), staff.value(6)};
+        staff.finish();
+        const QString today = FToday.toString(Qt::ISODate);
+        QList<int> units;
+        for (const QVariantList &row : people) {
+            const int department = row.at(4).toInt();
+            const int unit = 5000 + department;
+            if (!units.contains(unit)) {
+                FWriter.Exec(insUnit, {unit, row.at(5), department});
+                units << unit;
+            }
+            const int person = row.at(0).toInt();
+            if (person % 9 == 4)
+                continue;
+            const QString fio = QStringList{row.at(1).toString(), row.at(2).toString(), row.at(3).toString()}.join(
+                QLatin1Char(' '));
+            FWriter.Exec(insEmployee, {100000 + person, fio, row.at(6), unit, QStringLiteral("Працює"), today});
+        }
+        static const char *const newcomers[] = {"Олійник Тарас Богданович", "Гуменюк Леся Степанівна",
+                                                "Присяжнюк Андрій Олегович", "Кучер Діана Вікторівна",
+                                                "Савчук Ігор Миколайович", "Тимошенко Віра Андріївна"};
+        for (int i = 0; i < 6 && !units.isEmpty(); ++i)
+            FWriter.Exec(insEmployee, {200001 + i, QString::fromUtf8(newcomers[i]), QStringLiteral("асистент"),
+                                       units.at(i % units.size()), QStringLiteral("Прийнятий"), today});
     }
 
     // Activity records of every person over the teaching years, many rows per statement.

@@ -59,16 +59,18 @@ private slots:
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
         const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia"};
         QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-                                  << base + work + QStringList{"Action19"};
+                                  << base + work + QStringList{"Action19", "acUserEdit"};
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-            << base + work + QStringList{"Action19", "Action20", "Action12", "Action16", "Action17"};
+            << base + work + QStringList{"Action19", "Action20", "Action12", "Action16", "Action17", "Action38", "acUserEdit"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
                                   "actSuprovSite", "acSystemMessage", "acTimeCH",
-                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
+                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration", "acUserDelete",
+                                  "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf", "actSenvit",
+                                  "actSenvitNPP", "acSenvitRationg",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
                                   "acNaukometriaCit", "acNaukometriaId"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;

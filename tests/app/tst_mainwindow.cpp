@@ -159,7 +159,7 @@ private slots:
             << TRoleSet(rlAdmin)
             << (base + QStringList{"Action10", "Action11", "Action12", "Action13", "Action14", "Action15", "Action21",
                                    "Action35", "Action46", "Action47", "Action48", "Action50", "Action51", "Action53",
-                                   "Action55", "Action56", "Action8", "Action9", "acAllowAccess", "acCalculate",
+                                   "Action52", "Action55", "Action56", "Action8", "Action9", "acAllowAccess", "acCalculate", "acStavkaKaf",
                                    "acConfigureConnection", "acDictionaryProfTraining", "acDiscardAccess",
                                    "acNaukometriaCit", "acNaukometriaId", "acPriemKomis", "acRepCountUser",
                                    "acSenvitRationg", "acSystemMessage", "acTimeCH", "acTimeCHQuestion",
@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("methodology administrator")
             << TRoleSet(rlAdminNMV)
             << (base + QStringList{"Action11", "Action12", "Action13", "Action14", "Action15", "Action21", "Action35",
-                                   "Action46", "Action47", "Action48", "Action51", "actStaffRatingUni"})
+                                   "Action46", "Action47", "Action48", "Action51", "Action52", "actStaffRatingUni"})
             << QStringLiteral("Адміністратор НМВ");
         QTest::newRow("nobody") << TRoleSet(rlNone) << base << QString();
         QTest::newRow("fourth super-user") << TRoleSet(rlSuperUser4) << base << QString();

@@ -1,0 +1,62 @@
+// kelvaro-admin import-register --db FILE --csv FILE: replaces the external staff register's tables
+// with the rows of a UTF-8 CSV file; a file with one bad row imports nothing.
+#include "registerimport.h"
+#include "db/admincommand.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const char *const kUsage = "Використання: kelvaro-admin import-register --db FILE --csv FILE\n";
+
+int AdminImportRegister(TAdminContext &ctx)
+{
+    TAdminArgs a(ctx.Args);
+    const QStringList unknown = a.Unknown({QStringLiteral("db"), QStringLiteral("csv")});
+    const QString path = a.Value(QStringLiteral("db"));
+    const QString csv = a.Value(QStringLiteral("csv"));
+    if (!unknown.isEmpty() || !a.Positional().isEmpty() || path.isEmpty() || csv.isEmpty()) {
+        ctx.Err << kUsage;
+        return 2;
+    }
+    if (!QFileInfo(path).isFile()) {
+        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+        return 1;
+    }
+    QFile file(csv);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ctx.Err << "Не вдалося відкрити файл " << csv << ": " << file.errorString() << "\n";
+        return 1;
+    }
+    QList<TRegisterRow> rows;
+    QStringList errors;
+    if (!TRegisterImport::Parse(file.readAll(), rows, errors)) {
+        for (const QString &e : errors)
+            ctx.Err << e << "\n";
+        ctx.Err << "Нічого не імпортовано.\n";
+        return 1;
+    }
+    const QString connection = QStringLiteral("kelvaro.import.register");
+    int rc = 0;
+    try {
+        TConnectionInfo info;
+        info.FKind = TSqlEngine::seSQLite;
+        info.FServer = path;
+        QSqlDatabase db = TConnector::OpenNamed(info, connection);
+        const TRegisterImportResult r = TRegisterImport::Import(db, rows);
+        ctx.Out << "Реєстр співробітників імпортовано\n"
+                << "  співробітників: " << r.Employees << "\n"
+                << "  підрозділів: " << r.Subdivisions << "\n"
+                << "  знятих зв’язків із вилученими співробітниками: " << r.TiesCleared << "\n";
+    } catch (const EKelvaroError &e) {
+        ctx.Err << "Помилка: " << e.Message() << "\nНічого не імпортовано.\n";
+        rc = 1;
+    }
+    TConnector::CloseNamed(connection);
+    return rc;
+}
+
+const bool registered = TAdminCommands::Register(
+    {QStringLiteral("import-register"), QStringLiteral("import-register --db FILE --csv FILE"), AdminImportRegister});
+} // namespace
