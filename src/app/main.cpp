@@ -2,6 +2,9 @@
 #include "splash.h"
 #include "db/analytics.h"
 #include "db/errors.h"
+#include "diagnostics/bugreport.h"
+#include "diagnostics/crashhandler.h"
+#include "diagnostics/exceptionmanager.h"
 #include "diagnostics/updater.h"
 #include "diagnostics/usageanalytics.h"
 #include "db/connector.h"
@@ -79,11 +82,13 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer started;
     started.start();
-    QApplication app(argc, argv);
+    TKelvaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Кельваро"));
     InstallConnectorWindows();
     InstallUsageAnalytics();
     Connector().OnCheckUpdate = [] { CheckForUpdate(); };
+    Connector().OnSendCrashReports = [] { SyncStoredReports(); };
+    InstallCrashHandlers(TFileStorage::DefaultRoot());
     InstallWindowPlacement();
     QuitOnTerminationSignals(app);
     if (lcWindows().isInfoEnabled())
@@ -99,12 +104,9 @@ int main(int argc, char *argv[])
         FlushAnalyticsQuietly();
         ReleaseAnalyticsManager();
         return rc;
-    } catch (const EKelvaroError &e) {
-        CloseSplash();
-        ShowError(QStringLiteral("Помилка: ") + e.Message());
     } catch (const std::exception &e) {
         CloseSplash();
-        ShowError(QStringLiteral("Помилка: ") + QString::fromLocal8Bit(e.what()));
+        HandleException(e);
     }
     return 1;
 }

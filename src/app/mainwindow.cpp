@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "diagnostics/exceptionmanager.h"
 
 #include "db/datapaths.h"
 #include "cutoffs.h"
@@ -617,10 +618,9 @@ void TfrmMain::RunAction(const QString &name)
         }
         if (const TActionHandlers::THandler handler = TActionHandlers::Find(name))
             handler(this);
-    } catch (const EKelvaroError &e) {
-        ShowError(QStringLiteral("Помилка: ") + e.Message(), this);
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("Помилка: ") + QString::fromLocal8Bit(e.what()), this);
+        // Whatever the window of the action did not handle itself goes to the exception manager.
+        HandleException(e, this);
     }
 }
 
