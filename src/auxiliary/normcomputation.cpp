@@ -56,7 +56,7 @@ const TNormStatements &NormStatementsOf(TCategory c)
     return kNauiNov;
 }
 
-QList<TNormRow> TNormComputation::Compute(const QDate &today)
+QList<TNormRow> TNormComputation::Compute(const QDate &today, const std::function<void(int, int)> &progress)
 {
     const TNormStatements &sql = NormStatementsOf(FCategory);
     struct TVotes {
@@ -82,6 +82,8 @@ QList<TNormRow> TNormComputation::Compute(const QDate &today)
     TQuery insert(sql.InsertResult);
     const QString date = today.toString(QStringLiteral("dd.MM.yyyy"));
     for (; !kinds.Eof(); kinds.Next()) {
+        if (progress)
+            progress(kinds.RecNo(), kinds.RecordCount());
         const int kind = kinds.FieldByName(QStringLiteral("Kind")).toInt();
         const auto it = votes.constFind(kind);
         if (it == votes.constEnd() || it->Main.empty())

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 struct TNormRow {
     int Kind = 0;
@@ -35,7 +36,8 @@ public:
 
     // "Обрахувати": recomputes every kind with proposals and replaces the result table; today is the
     // date written with each result.
-    QList<TNormRow> Compute(const QDate &today);
+    // progress, when given, hears after each kind (done, total).
+    QList<TNormRow> Compute(const QDate &today, const std::function<void(int, int)> &progress = {});
     // The stored results with the kinds' current norms, in result order.
     QList<TNormRow> Results() const;
     // "Округлити": decimals 0 (whole points) or -1 (tens); both norms of every given row are rounded
