@@ -3,6 +3,7 @@
 #include "access/modalrunner.h"
 #include "access/person.h"
 #include "frmcountusers.h"
+#include "frmopall.h"
 #include "frmopall2.h"
 #include <memory>
 
@@ -17,7 +18,12 @@ void Open(QWidget *mainWindow, TRoleSet roles)
     RunModal(form.get());
 }
 
+// Every logged-in member of the staff may propose norms.
+const TRoleSet kSurveyRoles = rlUser | rlHeadDepartment | rlDean | rlRector | rlRespDepartment | rlRespFaculty
+    | rlRespInstitute | rlAdmin | rlAdminNMV | rlSuperUser4;
+
 const bool registered = [] {
+    TActionHandlers::Register(QStringLiteral("Action2"), [](QWidget *w) { Open<TFormOPALL>(w, kSurveyRoles); });
     TActionHandlers::Register(QStringLiteral("Action3"), [](QWidget *w) { Open<TFormOPALL_2>(w, rlAdmin); });
     TActionHandlers::Register(QStringLiteral("acAdministrate"), [](QWidget *w) { Open<TAdmin>(w, rlAdmin); });
     TActionHandlers::Register(QStringLiteral("acRepCountUser"),
