@@ -62,14 +62,14 @@ private slots:
                                   << base + work + QStringList{"Action19"};
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-            << base + work + QStringList{"Action19", "Action20", "Action12"};
+            << base + work + QStringList{"Action19", "Action20", "Action12", "Action15"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
-                                  "acRepCountUser"};
+                                  "acRepCountUser", "Action13", "Action14", "Action15", "Action35"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()
