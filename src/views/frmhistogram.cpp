@@ -158,9 +158,12 @@ void THistogramView::Draw()
         QFont small = names->labelsFont();
         small.setPointSizeF(std::max(6.5, small.pointSizeF() - 1.5));
         names->setLabelsFont(small);
+        names->setTruncateLabels(false); // the names are the point of the chart
         set->setLabelFont(small);
+        set->setLabelColor(Qt::black);
         auto *values = new QValueAxis;
         values->setRange(0, max > 0 ? max * 1.12 : 1); // rescaled for each page
+        values->applyNiceNumbers();
         values->setLabelFormat(QStringLiteral("%.0f"));
         chart->addAxis(names, Qt::AlignLeft);
         chart->addAxis(values, Qt::AlignBottom);
