@@ -30,7 +30,8 @@ QTableWidget *DistributionGrid(const QString &name, const QString &accessible, Q
     auto *g = new QTableWidget(0, 3, parent);
     g->setObjectName(name);
     g->setAccessibleName(accessible);
-    g->setHorizontalHeaderLabels({QStringLiteral("rank"), QStringLiteral("Variant"), QStringLiteral("Num")});
+    g->setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("Варіант"), QStringLiteral("Голосів")});
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -75,7 +75,13 @@ TFormOPALL_2::TFormOPALL_2(QWidget *parent) : TfrmBase(parent)
     btnReplace = Button(QStringLiteral("Замінити дані"), QStringLiteral("btnReplace"), {}, this);
     btnRefresh = Button(QStringLiteral("Обновити"), QStringLiteral("btnRefresh"), {}, this);
     btnClose = Button(QStringLiteral("Закрити"), QStringLiteral("btnClose"), {}, this);
-    for (QPushButton *b : {btnCalculate, btnRound0, btnRound10, btnReplace, btnRefresh, btnClose})
+    buttons->addWidget(btnCalculate);
+    // Both buttons read "Округлити"; the label before each tells them apart.
+    buttons->addWidget(new QLabel(QStringLiteral("до цілих:"), this));
+    buttons->addWidget(btnRound0);
+    buttons->addWidget(new QLabel(QStringLiteral("до десятків:"), this));
+    buttons->addWidget(btnRound10);
+    for (QPushButton *b : {btnReplace, btnRefresh, btnClose})
         buttons->addWidget(b);
     right->addLayout(buttons);
     body->addLayout(right, 3);
