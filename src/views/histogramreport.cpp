@@ -29,12 +29,10 @@ TReportData Load(THistogramKind kind, const TReportParams &params)
     const QString year = params.value(YearKey);
     const int subdivision = IntParam(params, SubdivisionKey, -1);
     QString abbreviation;
-    if (kind == THistogramKind::hkFaculty || kind == THistogramKind::hkDepartment) {
-        const auto s = ReadSubdivision(subdivision);
-        if (!s)
-            throw EKelvaroError(QStringLiteral("Підрозділ не знайдено: %1").arg(subdivision));
-        abbreviation = s->Abbreviation;
-    }
+    // An unknown subdivision has no bars; the title then names none.
+    if (kind == THistogramKind::hkFaculty || kind == THistogramKind::hkDepartment)
+        if (const auto s = ReadSubdivision(subdivision))
+            abbreviation = s->Abbreviation;
     THistogramPager pager;
     pager.SetBars(LoadHistogram(kind, year, subdivision));
     const int page = IntParam(params, PageKey, 1);
