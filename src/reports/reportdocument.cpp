@@ -180,6 +180,38 @@ QString TReportDocument::TextDump() const
     return out.join(u'\n') + u'\n';
 }
 
+namespace {
+// Rows from the top down: the label right-aligned on the left, the bar, its value after it.
+void DrawHorizontalBars(QPainter &p, const QRect &area, const QList<QPair<QString, double>> &bars, double maxValue)
+{
+    if (bars.isEmpty())
+        return;
+    const double rowH = double(area.height()) / bars.size();
+    QFont font = p.font();
+    font.setPixelSize(std::max(8, std::min(font.pixelSize(), int(rowH * 0.6))));
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    int labelW = 0;
+    for (const auto &b : bars)
+        labelW = std::max(labelW, fm.horizontalAdvance(b.first));
+    labelW = std::min(labelW + fm.height() / 2, area.width() / 2);
+    const int valueW = fm.horizontalAdvance(KelvaroFormats::FormatFloat(maxValue)) + fm.height();
+    const int barArea = std::max(1, area.width() - labelW - valueW);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(area.left() + labelW, area.top(), area.left() + labelW, area.bottom());
+    for (int i = 0; i < bars.size(); ++i) {
+        const QRectF row(area.left(), area.top() + rowH * i, area.width(), rowH);
+        const double w = barArea * std::max(0.0, bars[i].second) / maxValue;
+        p.fillRect(QRectF(row.left() + labelW, row.top() + rowH * 0.15, w, rowH * 0.7), QColor(70, 110, 180));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(row.left(), row.top(), labelW - fm.height() / 4, rowH), Qt::AlignRight | Qt::AlignVCenter,
+                   fm.elidedText(bars[i].first, Qt::ElideRight, labelW - fm.height() / 4));
+        p.drawText(QRectF(row.left() + labelW + w + 3, row.top(), valueW, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                   KelvaroFormats::FormatFloat(bars[i].second));
+    }
+}
+} // namespace
+
 QImage TReportDocument::DrawChart(const TChartRef &chart, const TReportData &data, const QSize &size)
 {
     QImage image(size.expandedTo(QSize(60, 60)), QImage::Format_ARGB32);
@@ -204,6 +236,10 @@ QImage TReportDocument::DrawChart(const TChartRef &chart, const TReportData &dat
         maxValue = std::max(maxValue, b.second);
     if (maxValue <= 0)
         maxValue = 1;
+    if (chart.Horizontal) {
+        DrawHorizontalBars(p, QRect(0, titleH, image.width(), image.height() - titleH), bars, maxValue);
+        return image;
+    }
     const int left = fm.horizontalAdvance(KelvaroFormats::FormatFloat(maxValue)) + fm.height();
     const QRect area(left, titleH + fm.height(), image.width() - left - fm.height(),
                      image.height() - titleH - fm.height() * 4);

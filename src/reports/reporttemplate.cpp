@@ -39,6 +39,8 @@ bool TChartRef::Parse(const QString &source, TChartRef *chart)
             c.ValueField = value;
         else if (key == QStringLiteral("title"))
             c.Title = value;
+        else if (key == QStringLiteral("orientation"))
+            c.Horizontal = value == QStringLiteral("horizontal");
     }
     if (c.DataSet.isEmpty() || c.LabelField.isEmpty() || c.ValueField.isEmpty())
         return false;

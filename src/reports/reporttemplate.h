@@ -9,6 +9,7 @@
 //   {{GTeachYear}} {{LTeachYear}} {{MyMemo}}              variables and named text objects
 //   {{frqryRatingKaf_Count}}  rows of a data set;  {{RowNo}}  the row's number inside its section
 //   <img src="chart:frSet;label=Field;value=Field" width="600" height="300">   a bar chart of a data set
+//   (";orientation=horizontal": one bar per row from the top down, labels on the left, as histograms)
 //
 // A table's <thead> row repeats at the top of every page. Values are always escaped and never read
 // as tags; unescaped output ({{{x}}}, {{&x}}), partials and delimiter changes are refused.
@@ -33,6 +34,7 @@ struct TChartRef {
     QString LabelField;
     QString ValueField;
     QString Title;
+    bool Horizontal = false;
     static bool Parse(const QString &source, TChartRef *chart);
 };
 

@@ -62,7 +62,7 @@ private slots:
                                   << base + work + QStringList{"Action19", "acUserEdit"};
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
-            << base + work + QStringList{"Action19", "Action20", "Action12", "Action16", "Action17", "Action38", "acUserEdit"};
+            << base + work + QStringList{"Action19", "Action20", "Action12", "Action15", "Action16", "Action17", "Action38", "acUserEdit"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
@@ -72,7 +72,8 @@ private slots:
                                   "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf", "actSenvit",
                                   "actSenvitNPP", "acSenvitRationg",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
-                                  "acNaukometriaCit", "acNaukometriaId"};
+                                  "acNaukometriaCit", "acNaukometriaId", "acRepCountUser", "Action13", "Action14", "Action15",
+                                  "Action35"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()

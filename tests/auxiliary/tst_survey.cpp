@@ -1,0 +1,85 @@
+#include "common/testdb.h"
+#include "auxiliary/survey.h"
+#include "db/connector.h"
+#include "db/query.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Distribution = QList<QPair<double, int>>;
+
+class TestSurvey : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    int FKind = 0;
+    const QDate FToday{2019, 3, 10};
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        CreateTestDatabase(FDir.path());
+        TQuery q(QStringLiteral("SELECT MIN(Id_ORGVYX_1) FROM ORGVYX_1 WHERE Id_ORGVYX_1 <> -1"));
+        q.Open();
+        FKind = q.Field(0).toInt();
+        QVERIFY(FKind > 0);
+    }
+    void cleanupTestCase() { Connector().Close(); }
+
+    // One person, one proposal per kind; secondary values added once, edits change only what is given.
+    void proposals()
+    {
+        enum Step { Add, AddSecondary, Edit };
+        struct TStep {
+            Step What;
+            int Person;
+            QVariant Main, Secondary;
+            int Expected; // the result enum's value, or 1/0 for an edit
+        };
+        using A = TSurvey::TAddResult;
+        using S = TSurvey::TSecondaryResult;
+        const QVariant none;
+        const QList<TStep> steps = {
+            {Add, 1, none, 5.0, int(A::NoMainValue)},
+            {Add, 1, 10.0, none, int(A::Added)},
+            {Add, 1, 12.0, none, int(A::AlreadyVoted)},
+            {AddSecondary, 2, none, 5.0, int(S::NoProposal)},
+            {AddSecondary, 1, none, 5.0, int(S::Added)},
+            {AddSecondary, 1, none, 6.0, int(S::AlreadyComplete)},
+            {Add, 2, 10.0, 7.0, int(A::Added)},
+            {Add, 3, 14.0, none, int(A::Added)},
+            {Edit, 4, 1.0, none, 0},
+            {Edit, 1, none, 8.0, 1},
+            {Edit, 3, 12.0, none, 1},
+        };
+        TSurvey survey(TCategory::OrgVyx);
+        for (int i = 0; i < steps.size(); ++i) {
+            const TStep &s = steps[i];
+            int got = -1;
+            switch (s.What) {
+            case Add: got = int(survey.Add(FKind, s.Person, s.Main, s.Secondary, FToday)); break;
+            case AddSecondary: got = int(survey.AddSecondary(FKind, s.Person, s.Secondary.toDouble())); break;
+            case Edit: got = survey.Edit(FKind, s.Person, s.Main, s.Secondary) ? 1 : 0; break;
+            }
+            QVERIFY2(got == s.Expected, qPrintable(QStringLiteral("step %1: %2").arg(i + 1).arg(got)));
+        }
+        const TSurveySummary sum = survey.Summary(FKind, 1, FToday);
+        QCOMPARE(sum.Votes, 3);
+        QCOMPARE(sum.VotesToday, 3);
+        QCOMPARE(sum.Main, (Distribution{{10.0, 2}, {12.0, 1}}));
+        QCOMPARE(sum.Secondary, (Distribution{{7.0, 1}, {8.0, 1}}));
+        QVERIFY(sum.HasOwn);
+        QCOMPARE(sum.OwnMain.toDouble(), 10.0);
+        QCOMPARE(sum.OwnSecondary.toDouble(), 8.0);
+        QCOMPARE(survey.Summary(FKind, 1, FToday.addDays(1)).VotesToday, 0);
+        QVERIFY(!survey.Summary(FKind, 9, FToday).HasOwn);
+        QCOMPARE(survey.KindsWithProposals(), QList<int>{FKind});
+        // Keys come from the table, one after the other.
+        TQuery keys(QStringLiteral("SELECT Id_OPORGVYX FROM OPORGVYX ORDER BY Id_OPORGVYX"));
+        keys.Open();
+        QCOMPARE(keys.RecordCount(), 3);
+        QCOMPARE(keys.Value(2, 0).toInt(), keys.Value(0, 0).toInt() + 2);
+    }
+};
+
+QTEST_MAIN(TestSurvey)
+#include "tst_survey.moc"
