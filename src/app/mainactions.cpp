@@ -204,7 +204,8 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
     auto lists = [&](const char *x) { add({x, "Action12", "Action21", "miGraphRating", "Action15", "Action14"}); };
     // The manual rating windows: everyone who records work sees "R - НПП"; the department average and
     // the head rating are written for the head, so only heads see those two.
-    auto work = [&] { add({"miCalculation", "Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia"}); };
+    auto work = [&] { add({"miCalculation", "Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia",
+                                "miData", "Action2"}); };
     auto ownList = [&] { add({"miRepGraph", "Action19"}); };
     auto statLists = [&](const char *x) { add({x, "miRepStat", "Action46", "Action47", "Action48"}); };
     auto bars = [&] { add({"tbRating", "tbRatingList", "tbGraph"}); };
@@ -242,6 +243,8 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
         add({"acPriemKomis"}); statLists("actSuprovSite");
         add({"Action50", "Action51", "Action52", "Action53", "actStaffRatingUni", "Action55", "Action56", "Action8",
              "Action9", "Action10", "actRepQuantRollMater", "acNaukometriaId", "acNaukometriaCit"});
+        // The norms computed from the staff survey and the norm viewer are the administrator's.
+        add({"miData", "miDataCalc", "Action3", "acAdministrate"});
         add({"miAdmin", "acCalculate", "acStavkaKaf", "actSenvit", "actSenvitNPP", "acSenvitRationg"});
         bars(); add({"tbWork"});
     } else if (roles == TRoleSet(rlAdminNMV)) {

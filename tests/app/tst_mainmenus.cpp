@@ -57,15 +57,15 @@ private slots:
         QTest::addColumn<QStringList>("menus");
         QTest::addColumn<QStringList>("actions");
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
-        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia"};
-        QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
+        const QStringList work = {"Action23", "Action24", "Action25", "actMerovit", "Action6", "acNaukometia", "Action2"};
+        QTest::newRow("lecturer") << TRoleSet(rlUser) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Дані", "Допомога"}
                                   << base + work + QStringList{"Action19", "acUserEdit"};
         QTest::newRow("head of department")
-            << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Допомога"}
+            << TRoleSet(rlHeadDepartment) << QStringList{"Користувач", "Облік", "Звіти і графіки", "Дані", "Допомога"}
             << base + work + QStringList{"Action19", "Action20", "Action12", "Action15", "Action16", "Action17", "Action38", "acUserEdit"};
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
-            << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Налаштування", "Статистичні звіти", "Допомога"}
+            << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Дані", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
                                   "actSuprovSite", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration", "acUserDelete",
@@ -73,7 +73,7 @@ private slots:
                                   "actSenvitNPP", "acSenvitRationg",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
                                   "acNaukometriaCit", "acNaukometriaId", "acRepCountUser", "Action13", "Action14", "Action15",
-                                  "Action35"};
+                                  "Action35", "Action3", "acAdministrate"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()

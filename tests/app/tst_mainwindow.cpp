@@ -133,16 +133,16 @@ private slots:
         const QStringList base = {"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"};
         QTest::newRow("staff member") << TRoleSet(rlUser)
                                       << (base + QStringList{"Action19", "Action23", "Action24", "Action25", "Action6",
-                                                             "acNaukometia", "acUserEdit", "actMerovit"})
+                                                             "Action2", "acNaukometia", "acUserEdit", "actMerovit"})
                                       << QString();
         QTest::newRow("head of department")
             << TRoleSet(rlHeadDepartment)
             << (base + QStringList{"Action12", "Action15", "Action16", "Action17", "Action19", "Action20", "Action23",
-                                   "Action24", "Action25", "Action38", "Action6", "acNaukometia", "acUserEdit", "actMerovit"})
+                                   "Action24", "Action25", "Action38", "Action6", "Action2", "acNaukometia", "acUserEdit", "actMerovit"})
             << QStringLiteral("Завідувач кафедри");
         QTest::newRow("dean") << TRoleSet(rlDean)
                               << (base + QStringList{"Action1", "Action12", "Action14", "Action15", "Action20",
-                                                     "Action21", "Action23", "Action24", "Action25", "Action6", "acNaukometia",
+                                                     "Action21", "Action23", "Action24", "Action25", "Action6", "Action2", "acNaukometia",
                                                      "acUserEdit", "actMerovit"})
                               << QString();
         QTest::newRow("responsible for department")
@@ -152,7 +152,7 @@ private slots:
         QTest::newRow("rector") << TRoleSet(rlRector)
                                 << (base + QStringList{"Action1", "Action11", "Action12", "Action13", "Action14",
                                                        "Action15", "Action20", "Action21", "Action23", "Action24",
-                                                       "Action25", "Action35", "Action6", "acNaukometia", "acRepCountUser",
+                                                       "Action25", "Action35", "Action6", "Action2", "acNaukometia", "acRepCountUser",
                                                        "acUserEdit", "actMerovit"})
                                 << QString();
         QTest::newRow("administrator")
@@ -160,7 +160,7 @@ private slots:
             << (base + QStringList{"Action10", "Action11", "Action12", "Action13", "Action14", "Action15", "Action21",
                                    "Action35", "Action46", "Action47", "Action48", "Action50", "Action51", "Action53",
                                    "Action52", "Action55", "Action56", "Action8", "Action9", "acAllowAccess", "acCalculate", "acStavkaKaf",
-                                   "acConfigureConnection", "acDictionaryProfTraining", "acDiscardAccess",
+                                   "Action3", "acAdministrate", "acConfigureConnection", "acDictionaryProfTraining", "acDiscardAccess",
                                    "acNaukometriaCit", "acNaukometriaId", "acPriemKomis", "acRepCountUser",
                                    "acSenvitRationg", "acSystemMessage", "acTimeCH", "acTimeCHQuestion",
                                    "acTimeCHReg", "acUserDelete", "acUserRegistration", "actRepQuantRollMater",
