@@ -124,7 +124,12 @@ private slots:
         QCOMPARE(q.RecordCount(), before + 1);
         const QString instance = q.Field(0).toString();
         QCOMPARE(instance.size(), 64);
-        QVERIFY(!instance.contains(QString::fromLatin1(QSysInfo::machineUniqueId())));
+        // The raw identity never appears (a minimal system may have none; the host name stands in then).
+        const QByteArray raw = QSysInfo::machineUniqueId().isEmpty() ? QSysInfo::machineHostName().toUtf8()
+                                                                     : QSysInfo::machineUniqueId();
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(!instance.contains(QString::fromLatin1(raw)));
+        QVERIFY(!instance.contains(QString::fromLatin1(raw.toHex())));
         QCOMPARE(instance, WorkstationInstanceId()); // stable for the workstation
         QVERIFY(!q.Field(1).toString().isEmpty());
         QVERIFY(q.Field(2).toString().contains(QLatin1Char('[')));
