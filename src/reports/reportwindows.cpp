@@ -1,3 +1,4 @@
+#include "access/actionwindow.h"
 #include "reportwindows.h"
 #include "access/actionhandlers.h"
 #include "access/person.h"
@@ -43,26 +44,16 @@ const TReportDefinitionPtr &QuantRollMater()
     return d;
 }
 
-template <class T>
-void Open(QWidget *mainWindow, TRoleSet roles)
-{
-    // The statistical reports are the administrators': checked against the login's roles.
-    if (!RequireRoles(roles, mainWindow))
-        return;
-    std::unique_ptr<T> form(CreateForm<T>(mainWindow));
-    form->exec();
-}
-
 const bool registered = [] {
     TReportRegistry::Register(NPPUniver());
     TReportRegistry::Register(RatingKaf());
     TReportRegistry::Register(QuantRollMater());
     TActionHandlers::Register(QStringLiteral("actStaffRatingUni"),
-                              [](QWidget *w) { Open<TfrmRepNPPUniver>(w, rlAdmin | rlAdminNMV); });
+                              [](QWidget *w) { OpenActionWindow<TfrmRepNPPUniver>(w, rlAdmin | rlAdminNMV); });
     TActionHandlers::Register(QStringLiteral("Action47"),
-                              [](QWidget *w) { Open<TfrmRepRatingKaf>(w, rlAdmin | rlAdminNMV); });
+                              [](QWidget *w) { OpenActionWindow<TfrmRepRatingKaf>(w, rlAdmin | rlAdminNMV); });
     TActionHandlers::Register(QStringLiteral("actRepQuantRollMater"),
-                              [](QWidget *w) { Open<TfrmRepQuantRollMater>(w, rlAdmin); });
+                              [](QWidget *w) { OpenActionWindow<TfrmRepQuantRollMater>(w, rlAdmin); });
     return true;
 }();
 

@@ -1,3 +1,4 @@
+#include "access/actionwindow.h"
 #include "naukometriareports.h"
 #include "frmnaukometria.h"
 #include "access/actionhandlers.h"
@@ -83,15 +84,6 @@ TReportData LoadIdentifiers(const TReportParams &)
                  {QStringLiteral("vcChangeDate"), QStringLiteral("Дата зміни")}});
 }
 
-template <class T>
-void Open(QWidget *mainWindow, TRoleSet roles)
-{
-    if (!RequireRoles(roles, mainWindow))
-        return;
-    std::unique_ptr<T> form(CreateForm<T>(mainWindow));
-    RunModal(form.get());
-}
-
 // Staff keep their own figures (the roles that enter their own work); the window works on the
 // signed-in person's current post.
 const TRoleSet kOwnFiguresRoles = rlUser | rlHeadDepartment | rlDean | rlRector;
@@ -100,10 +92,10 @@ const bool registered = [] {
     TReportRegistry::Register(NaukometriaCitDefinition());
     TReportRegistry::Register(NaukometriaIdDefinition());
     TActionHandlers::Register(QStringLiteral("acNaukometriaCit"),
-                              [](QWidget *w) { Open<TfrmRepNaukometriaCit>(w, rlAdmin); });
+                              [](QWidget *w) { OpenActionWindow<TfrmRepNaukometriaCit>(w, rlAdmin); });
     TActionHandlers::Register(QStringLiteral("acNaukometriaId"),
-                              [](QWidget *w) { Open<TfrmRepNaukometriaId>(w, rlAdmin); });
-    TActionHandlers::Register(QStringLiteral("acNaukometia"), [](QWidget *w) { Open<TfrmNaukometria>(w, kOwnFiguresRoles); });
+                              [](QWidget *w) { OpenActionWindow<TfrmRepNaukometriaId>(w, rlAdmin); });
+    TActionHandlers::Register(QStringLiteral("acNaukometia"), [](QWidget *w) { OpenActionWindow<TfrmNaukometria>(w, kOwnFiguresRoles); });
     return true;
 }();
 

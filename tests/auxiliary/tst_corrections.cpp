@@ -9,6 +9,7 @@
 #include "auxiliary/frmsuprovsite.h"
 #include "auxiliary/querygrid.h"
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -25,23 +26,6 @@
 Q_DECLARE_METATYPE(std::optional<QVariant>)
 
 namespace {
-
-void Exec(const QString &sql, const QVariantList &values = {})
-{
-    TQuery q(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.Param(QStringLiteral("p%1").arg(i), values[i]);
-    q.ExecSQL();
-}
-
-QVariant Scalar(const QString &sql, const QVariantList &values = {})
-{
-    TQuery q(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.Param(QStringLiteral("p%1").arg(i), values[i]);
-    q.Open();
-    return q.IsEmpty() ? QVariant() : q.Field(0);
-}
 
 QString Year() { return GetPeriodGenerator().GetTrainingPeriod(); }
 
@@ -64,7 +48,7 @@ private slots:
         });
         CurrentPerson().LoginAccessType = rlAdmin;
         GetSession().SetActiveSeanse(true);
-        Exec(QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP) VALUES (9001, 'Кафедра тестова')"));
+        ExecSql(QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP) VALUES (9001, 'Кафедра тестова')"));
         // Two persons rated this year (one with a surname found only in its middle), one not rated.
         const struct {
             int id;
@@ -72,11 +56,11 @@ private slots:
             bool rated;
         } people[] = {{9101, "Коваленко", true}, {9102, "Антоненко", true}, {9103, "Ковалишин", false}};
         for (const auto &p : people) {
-            Exec(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (:p0, :p1, 'Іван', 'Іванович')"),
+            ExecSql(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (:p0, :p1, 'Іван', 'Іванович')"),
                  {p.id, QString::fromUtf8(p.surname)});
-            Exec(QStringLiteral("INSERT INTO POSADA (Person_ID, DOSU_1_ID_SP, Actuality) VALUES (:p0, 9001, 0)"), {p.id});
+            ExecSql(QStringLiteral("INSERT INTO POSADA (Person_ID, DOSU_1_ID_SP, Actuality) VALUES (:p0, 9001, 0)"), {p.id});
             if (p.rated)
-                Exec(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R) VALUES (:p0, :p1, 10)"), {p.id, Year()});
+                ExecSql(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R) VALUES (:p0, :p1, 10)"), {p.id, Year()});
         }
     }
     void cleanupTestCase() { Connector().Close(); }
@@ -153,7 +137,7 @@ private slots:
     // recomputed afterwards and must keep the coefficients.
     void coefficientsSaveAndSurviveRecalculation()
     {
-        Exec(QStringLiteral("UPDATE REJTING_NPP SET Kpk_nm = 2, Kpk_ni = 3 WHERE Id_Person = 9101"));
+        ExecSql(QStringLiteral("UPDATE REJTING_NPP SET Kpk_nm = 2, Kpk_ni = 3 WHERE Id_Person = 9101"));
         std::unique_ptr<TfrmPriemKomis> w(CreateForm<TfrmPriemKomis>());
         w->mc_edtFIO->setText(QStringLiteral("Коваленко"));
         w->Search();
@@ -177,7 +161,7 @@ private slots:
         QVERIFY(q.Field(0).isNull());
         QCOMPARE(q.Field(1).toDouble(), 3.0);
         QCOMPARE(q.Field(2).toDouble(), 0.75);
-        QCOMPARE(Scalar(QStringLiteral("SELECT typeof(Kpk_ov) FROM REJTING_NPP WHERE Id_Person = 9101")).toString(),
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT typeof(Kpk_ov) FROM REJTING_NPP WHERE Id_Person = 9101")).toString(),
                  QStringLiteral("real"));
         // The list shows what was written.
         QCOMPARE(w->grdPersons->CurrentValue(QStringLiteral("Kpk_ov")).toDouble(), 0.75);
@@ -191,7 +175,7 @@ private slots:
         e->edtNM->setText(QStringLiteral("1,2,3"));
         QVERIFY(!e->Save());
         QCOMPARE(FMessages.size(), 1);
-        QVERIFY(Scalar(QStringLiteral("SELECT Kpk_nm FROM REJTING_NPP WHERE Id_Person = 9102")).isNull());
+        QVERIFY(ScalarSql(QStringLiteral("SELECT Kpk_nm FROM REJTING_NPP WHERE Id_Person = 9102")).isNull());
     }
 
     void closingWithChangesAsks_data()
@@ -208,7 +192,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closed);
         QFETCH(bool, saved);
-        Exec(QStringLiteral("DELETE FROM SupportSite"));
+        ExecSql(QStringLiteral("DELETE FROM SupportSite"));
         std::unique_ptr<TfrmSupportSitePoints> e(CreateForm<TfrmSupportSitePoints>());
         e->PersonId = 9102;
         e->show();
@@ -220,13 +204,13 @@ private slots:
         QCOMPARE(FMessages.size(), 1);
         QCOMPARE(FMessages[0].Text, QStringLiteral("Зберегти змінені дані?"));
         QCOMPARE(e->isVisible(), !closed);
-        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM SupportSite WHERE PersonId = 9102")).toInt(), saved ? 1 : 0);
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM SupportSite WHERE PersonId = 9102")).toInt(), saved ? 1 : 0);
         e->hide();
     }
 
     void sitePointsOneRowPerPersonAndYear()
     {
-        Exec(QStringLiteral("DELETE FROM SupportSite"));
+        ExecSql(QStringLiteral("DELETE FROM SupportSite"));
         TCorrectionStore::SaveSitePoints(9101, Year(), {1, 2, 3});
         TCorrectionStore::SaveSitePoints(9101, Year(), {0, 5.5, 0});
         TQuery q(QStringLiteral("SELECT InstSitePoint, CafSitePoint, ThemSitePoint FROM SupportSite WHERE PersonId = 9101"));
@@ -235,7 +219,7 @@ private slots:
         QCOMPARE(q.Field(1).toDouble(), 5.5);
         // A second row for the same person and year cannot arise, whoever writes it.
         QVERIFY_THROWS_EXCEPTION(EKelvaroError,
-                                 Exec(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears) VALUES (9101, :p0)"), {Year()}));
+                                 ExecSql(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears) VALUES (9101, :p0)"), {Year()}));
         // A cleared box saves 0.
         std::unique_ptr<TfrmSupportSitePoints> e(CreateForm<TfrmSupportSitePoints>());
         e->PersonId = 9101;
@@ -243,14 +227,14 @@ private slots:
         QCOMPARE(e->edtSC->text(), QStringLiteral("5,5"));
         e->edtSC->clear();
         QVERIFY(e->Save());
-        QCOMPARE(Scalar(QStringLiteral("SELECT CafSitePoint FROM SupportSite WHERE PersonId = 9101")).toDouble(), 0.0);
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT CafSitePoint FROM SupportSite WHERE PersonId = 9101")).toDouble(), 0.0);
     }
 
     void removingPastYearAsksCurrentDoesNot()
     {
-        Exec(QStringLiteral("DELETE FROM SupportSite"));
-        Exec(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears, InstSitePoint) VALUES (9101, '2015-2016', 1)"));
-        Exec(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears, InstSitePoint) VALUES (9101, :p0, 2)"), {Year()});
+        ExecSql(QStringLiteral("DELETE FROM SupportSite"));
+        ExecSql(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears, InstSitePoint) VALUES (9101, '2015-2016', 1)"));
+        ExecSql(QStringLiteral("INSERT INTO SupportSite (PersonId, TeachYears, InstSitePoint) VALUES (9101, :p0, 2)"), {Year()});
         std::unique_ptr<TfrmSuprovSite> w(CreateForm<TfrmSuprovSite>());
         w->mc_edtFIO->setText(QStringLiteral("Коваленко"));
         w->Search();
@@ -279,7 +263,7 @@ private slots:
 
     void professionalTrainingSave()
     {
-        Exec(QStringLiteral("DELETE FROM _RT_ProfessionalTraining"));
+        ExecSql(QStringLiteral("DELETE FROM _RT_ProfessionalTraining"));
         std::unique_ptr<TForm29> w(CreateForm<TForm29>());
         w->show();
         QVERIFY(!w->cbSpecialty->isEnabled() && !w->cbDirection->isEnabled());
@@ -289,7 +273,7 @@ private slots:
         w->Save();
         QCOMPARE(FMessages.size(), 1);
         QCOMPARE(FMessages[0].Text, QStringLiteral("Збереження є неможливим, існують пусті обов’язкові поля"));
-        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM _RT_ProfessionalTraining")).toInt(), 0);
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM _RT_ProfessionalTraining")).toInt(), 0);
         QVERIFY(w->cbSpecialty->count() > 0 && w->cbDirection->count() > 0);
         w->rbSpecialist->setChecked(true);
         QVERIFY(w->cbSpecialty->isEnabled() && !w->cbDirection->isEnabled());
@@ -303,8 +287,8 @@ private slots:
         QCOMPARE(w->grdSpecialties->RowCount(), 2);
         QCOMPARE(w->grdDirections->RowCount(), 1);
         // Keys are the database's: the first row ever saved gets 1.
-        QCOMPARE(Scalar(QStringLiteral("SELECT MIN(Id_RT_PT) FROM _RT_ProfessionalTraining")).toInt(), 1);
-        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(DISTINCT Id_RT_PT) FROM _RT_ProfessionalTraining")).toInt(), 3);
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT MIN(Id_RT_PT) FROM _RT_ProfessionalTraining")).toInt(), 1);
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(DISTINCT Id_RT_PT) FROM _RT_ProfessionalTraining")).toInt(), 3);
         w->hide();
     }
 };

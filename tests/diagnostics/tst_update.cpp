@@ -1,5 +1,6 @@
 // Updates: the order of versions, signatures bound to product, version and digest, and publishing a
 // signed package with the admin tool.
+#include "common/adminrun.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
 #include "db/updatesignature.h"
@@ -15,27 +16,6 @@
 
 Q_DECLARE_METATYPE(TEqualState)
 
-namespace {
-int Run(const QString &command, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
-{
-    for (const TAdminCommand &c : TAdminCommands::All()) {
-        if (c.Name != command)
-            continue;
-        QString o, e;
-        QTextStream os(&o), es(&e);
-        TAdminContext ctx{args, os, es};
-        const int rc = c.Run(ctx);
-        os.flush();
-        es.flush();
-        if (out)
-            *out = o;
-        if (err)
-            *err = e;
-        return rc;
-    }
-    qFatal("no command %s", qPrintable(command));
-}
-} // namespace
 
 class TestUpdate : public QObject {
     Q_OBJECT
@@ -93,12 +73,12 @@ private slots:
         TConnector::CloseNamed(QStringLiteral("prepare"));
         const QString secret = FDir.filePath(QStringLiteral("update.key"));
         QString out, err;
-        QCOMPARE(Run(QStringLiteral("update-key"), {QStringLiteral("--secret"), secret}, &out, &err), 0);
+        QCOMPARE(RunAdminCommand(QStringLiteral("update-key"), {QStringLiteral("--secret"), secret}, &out, &err), 0);
         QCOMPARE(QFile::permissions(secret) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
         const QString publicKey = out.trimmed().section(QLatin1Char('\n'), -1);
         QCOMPARE(TUpdateSignature::KeyFromText(publicKey).size(), 32);
         // A second run never overwrites the key.
-        QCOMPARE(Run(QStringLiteral("update-key"), {QStringLiteral("--secret"), secret}), 1);
+        QCOMPARE(RunAdminCommand(QStringLiteral("update-key"), {QStringLiteral("--secret"), secret}), 1);
 
         const QString package = FDir.filePath(QStringLiteral("kelvaro_1.2.0.7.deb"));
         QFile p(package);
@@ -106,8 +86,8 @@ private slots:
         p.write(QByteArray(100000, 'k'));
         p.close();
         const QStringList base = {QStringLiteral("--db"), db, QStringLiteral("--file"), package, QStringLiteral("--key"), secret};
-        QCOMPARE(Run(QStringLiteral("publish-update"), base + QStringList{QStringLiteral("--version"), QStringLiteral("1.2")}), 1);
-        QCOMPARE(Run(QStringLiteral("publish-update"), base + QStringList{QStringLiteral("--version"), QStringLiteral("1.2.0.7")}, &out,
+        QCOMPARE(RunAdminCommand(QStringLiteral("publish-update"), base + QStringList{QStringLiteral("--version"), QStringLiteral("1.2")}), 1);
+        QCOMPARE(RunAdminCommand(QStringLiteral("publish-update"), base + QStringList{QStringLiteral("--version"), QStringLiteral("1.2.0.7")}, &out,
                      &err),
                  0);
         {

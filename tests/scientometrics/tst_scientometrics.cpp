@@ -2,6 +2,7 @@
 // databases added and retired, and the two reports over the demo university.
 #include "access/person.h"
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/orcid.h"
@@ -20,23 +21,6 @@
 #include <memory>
 
 namespace {
-
-void Exec(const QString &sql, const QVariantList &values = {})
-{
-    TQuery q(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.Param(QStringLiteral("p%1").arg(i), values[i]);
-    q.ExecSQL();
-}
-
-QVariant Scalar(const QString &sql, const QVariantList &values = {})
-{
-    TQuery q(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.Param(QStringLiteral("p%1").arg(i), values[i]);
-    q.Open();
-    return q.IsEmpty() ? QVariant() : q.Field(0);
-}
 
 int RowOf(const QStandardItemModel *m, const QString &name)
 {
@@ -79,9 +63,9 @@ private slots:
         });
         CurrentPerson().LoginAccessType = rlUser;
         GetSession().SetActiveSeanse(true);
-        Exec(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (9900, 'Тестенко', 'Тест', 'Тестович')"));
-        Exec(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Actuality) VALUES (:p0, 9900, 0)"), {kPost});
-        Exec(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Actuality) VALUES (:p0, 9900, 0)"), {kOtherPost});
+        ExecSql(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (9900, 'Тестенко', 'Тест', 'Тестович')"));
+        ExecSql(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Actuality) VALUES (:p0, 9900, 0)"), {kPost});
+        ExecSql(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Actuality) VALUES (:p0, 9900, 0)"), {kOtherPost});
     }
     void cleanupTestCase() { Connector().Close(); }
     void init()
@@ -137,18 +121,18 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QString, profileReason);
         QFETCH(QString, refusal);
-        Exec(QStringLiteral("DELETE FROM cScientometricData WHERE Posada_ID = :p0"), {kPost});
+        ExecSql(QStringLiteral("DELETE FROM cScientometricData WHERE Posada_ID = :p0"), {kPost});
         auto w = OpenWindow();
         w->mc_edtORCID->setText(orcid);
         w->mc_memReasonORCID->setPlainText(orcidReason);
         w->mc_edtGoogleScholar->setText(profile);
         w->mc_memReasonGoogleScholar->setPlainText(profileReason);
         w->SaveClick(TfrmNaukometria::spAll);
-        const int rows = Scalar(QStringLiteral("SELECT COUNT(*) FROM cScientometricData WHERE Posada_ID = :p0"), {kPost}).toInt();
+        const int rows = ScalarSql(QStringLiteral("SELECT COUNT(*) FROM cScientometricData WHERE Posada_ID = :p0"), {kPost}).toInt();
         if (refusal.isEmpty()) {
             QCOMPARE(FMessages, QStringList{QStringLiteral("Дані були успішно збережені")});
             QCOMPARE(rows, 1);
-            QVERIFY(!Scalar(QStringLiteral("SELECT vcChangeDate FROM cScientometricData WHERE Posada_ID = :p0"), {kPost}).isNull());
+            QVERIFY(!ScalarSql(QStringLiteral("SELECT vcChangeDate FROM cScientometricData WHERE Posada_ID = :p0"), {kPost}).isNull());
             // The window shows what is stored after the save.
             QCOMPARE(w->mc_memReasonORCID->toPlainText(), orcidReason);
         } else {
@@ -163,8 +147,8 @@ private slots:
     // An identifier stored before the check existed stays savable; a new wrong one is refused.
     void storedIdentifierIsNeverRejected()
     {
-        Exec(QStringLiteral("DELETE FROM cScientometricData WHERE Posada_ID = :p0"), {kPost});
-        Exec(QStringLiteral("INSERT INTO cScientometricData (Posada_ID, ORCID, ProfileGoogleScholar, vcActuality, vcChangeDate)"
+        ExecSql(QStringLiteral("DELETE FROM cScientometricData WHERE Posada_ID = :p0"), {kPost});
+        ExecSql(QStringLiteral("INSERT INTO cScientometricData (Posada_ID, ORCID, ProfileGoogleScholar, vcActuality, vcChangeDate)"
                             " VALUES (:p0, '1234', 'p', 0, '2020-01-01')"),
              {kPost});
         auto w = OpenWindow();
@@ -172,21 +156,21 @@ private slots:
         w->mc_memReasonGoogleScholar->setPlainText(QStringLiteral("змінено"));
         w->SaveClick(TfrmNaukometria::spAll);
         QCOMPARE(FMessages, QStringList{QStringLiteral("Дані були успішно збережені")});
-        QCOMPARE(Scalar(QStringLiteral("SELECT ReasonProfileGoogleScholar FROM cScientometricData WHERE Posada_ID = :p0"), {kPost})
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT ReasonProfileGoogleScholar FROM cScientometricData WHERE Posada_ID = :p0"), {kPost})
                      .toString(),
                  QStringLiteral("змінено"));
         // Two current rows for one post cannot be told apart.
-        Exec(QStringLiteral("INSERT INTO cScientometricData (Posada_ID, vcActuality) VALUES (:p0, 0)"), {kPost});
+        ExecSql(QStringLiteral("INSERT INTO cScientometricData (Posada_ID, vcActuality) VALUES (:p0, 0)"), {kPost});
         FMessages.clear();
         auto again = OpenWindow();
         QCOMPARE(FMessages.size(), 1);
         QVERIFY(FMessages.first().contains(QStringLiteral("Запит повертає більше одного значення")));
-        Exec(QStringLiteral("DELETE FROM cScientometricData WHERE Posada_ID = :p0"), {kPost});
+        ExecSql(QStringLiteral("DELETE FROM cScientometricData WHERE Posada_ID = :p0"), {kPost});
     }
 
     void citationFigures()
     {
-        Exec(QStringLiteral("DELETE FROM cCitation WHERE Posada_ID IN (:p0, :p1)"), {kPost, kOtherPost});
+        ExecSql(QStringLiteral("DELETE FROM cCitation WHERE Posada_ID IN (:p0, :p1)"), {kPost, kOtherPost});
         auto w = OpenWindow();
         QStandardItemModel *m = w->Citations;
         QCOMPARE(m->rowCount(), 3); // every current database once
@@ -205,7 +189,7 @@ private slots:
         w->SaveClick(TfrmNaukometria::spAll);
         QCOMPARE(FMessages.last(), QStringLiteral("Дані були успішно збережені"));
         // Only the rows with figures were written, dated, and the new database is shared.
-        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM cCitation WHERE Posada_ID = :p0 AND vcChangeDate IS NOT NULL"), {kPost})
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM cCitation WHERE Posada_ID = :p0 AND vcChangeDate IS NOT NULL"), {kPost})
                      .toInt(),
                  2);
         QCOMPARE(m->rowCount(), 4);

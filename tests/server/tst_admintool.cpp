@@ -1,3 +1,4 @@
+#include "common/adminrun.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
 #include "db/errors.h"
@@ -15,25 +16,6 @@ class TestAdminTool : public QObject {
     QTemporaryDir FDir;
     QString FDb;
 
-    static int Run(const QString &command, const QStringList &args, QString *out, QString *err = nullptr)
-    {
-        for (const TAdminCommand &c : TAdminCommands::All()) {
-            if (c.Name != command)
-                continue;
-            QString o, e;
-            QTextStream os(&o), es(&e);
-            TAdminContext ctx{args, os, es};
-            const int rc = c.Run(ctx);
-            os.flush();
-            es.flush();
-            if (out)
-                *out = o;
-            if (err)
-                *err = e;
-            return rc;
-        }
-        qFatal("no command %s", qPrintable(command));
-    }
 
 private slots:
     void initTestCase()
@@ -68,7 +50,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, shown);
         QString out, err;
-        QCOMPARE(Run(QStringLiteral("sql"),
+        QCOMPARE(RunAdminCommand(QStringLiteral("sql"),
                      {QStringLiteral("--db"), FDb, QStringLiteral("--param"), QStringLiteral("V=") + value,
                       QStringLiteral("SELECT :V AS v")},
                      &out, &err),
@@ -80,9 +62,9 @@ private slots:
     void sqlCountsRowsAProcedureChanged()
     {
         QString out, err;
-        QCOMPARE(Run(QStringLiteral("sql"), {QStringLiteral("--db"), FDb, QStringLiteral("EXEC TestWriteThree")}, &out, &err), 0);
+        QCOMPARE(RunAdminCommand(QStringLiteral("sql"), {QStringLiteral("--db"), FDb, QStringLiteral("EXEC TestWriteThree")}, &out, &err), 0);
         QCOMPARE(out, QStringLiteral("Змінено рядків: 3\n"));
-        QCOMPARE(Run(QStringLiteral("sql"), {QStringLiteral("--db"), FDb, QStringLiteral("DELETE FROM Zvit")}, &out, &err), 0);
+        QCOMPARE(RunAdminCommand(QStringLiteral("sql"), {QStringLiteral("--db"), FDb, QStringLiteral("DELETE FROM Zvit")}, &out, &err), 0);
         QCOMPARE(out, QStringLiteral("Змінено рядків: 3\n"));
     }
 
@@ -109,7 +91,7 @@ private slots:
         QFETCH(QString, message);
         args.replaceInStrings(QStringLiteral("@DB@"), FDir.filePath(QStringLiteral("never.db")));
         QString out, err;
-        QCOMPARE(Run(command, args, &out, &err), 1);
+        QCOMPARE(RunAdminCommand(command, args, &out, &err), 1);
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/nonexistent-kelvaro-folder")));
         QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("never.db"))));
@@ -122,7 +104,7 @@ private slots:
         const QString db = FDir.filePath(QStringLiteral("demo.db"));
         const QString logins = FDir.filePath(QStringLiteral("logins.txt"));
         QString out, err;
-        QCOMPARE(Run(QStringLiteral("demo"), {QStringLiteral("--db"), db, QStringLiteral("--staff"), QStringLiteral("20"),
+        QCOMPARE(RunAdminCommand(QStringLiteral("demo"), {QStringLiteral("--db"), db, QStringLiteral("--staff"), QStringLiteral("20"),
                                              QStringLiteral("--records"), QStringLiteral("1"), QStringLiteral("--logins"), logins},
                      &out, &err),
                  0);
@@ -137,7 +119,7 @@ private slots:
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         const QString again = FDir.filePath(QStringLiteral("logins2.txt"));
-        QCOMPARE(Run(QStringLiteral("demo"), {QStringLiteral("--db"), db, QStringLiteral("--logins"), again}, &out, &err), 1);
+        QCOMPARE(RunAdminCommand(QStringLiteral("demo"), {QStringLiteral("--db"), db, QStringLiteral("--logins"), again}, &out, &err), 1);
         QVERIFY2(err.contains(QStringLiteral("уже містить співробітників")), qPrintable(err));
         QVERIFY(!QFileInfo::exists(again));
     }
