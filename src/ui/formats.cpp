@@ -41,6 +41,10 @@ QDate ParseDate(const QString &text)
 
 QString FormatFloat(double value)
 {
+    // Whole numbers (ranks, counts, most points) are the common case in grids, and printing them as
+    // integers is several times cheaper; 'g' with 15 digits prints them the same way below 1e15.
+    if (std::abs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+        return QString::number(static_cast<qint64>(value));
     QString s = QString::number(value, 'g', 15);
     s.replace(u'.', DecimalSeparator);
     return s;

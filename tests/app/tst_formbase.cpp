@@ -82,6 +82,9 @@ private slots:
         QCOMPARE(KelvaroFormats::FormatShortTime(QTime(7, 5, 9)), QStringLiteral("7:05"));
         QCOMPARE(KelvaroFormats::FormatLongTime(QTime(7, 5, 9)), QStringLiteral("7:05:09"));
         QCOMPARE(KelvaroFormats::FormatFloat(117.5), QStringLiteral("117,5"));
+        // Whole numbers take a quicker path that must print exactly what 15 significant digits do.
+        for (double v : {0.0, -0.0, 3.0, -42.0, 1e14, 999999999999999.0, 1e15, -1e15, 1e20, 2.5e-7, 0.1 + 0.2})
+            QCOMPARE(KelvaroFormats::FormatFloat(v), QString::number(v, 'g', 15).replace(u'.', u','));
         QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234,5"));
         QCOMPARE(KelvaroFormats::ParseDate(QStringLiteral("31.08.2019")), QDate(2019, 8, 31));
         QVERIFY(!KelvaroFormats::ParseDate(QStringLiteral("2019-08-31")).isValid());

@@ -7,20 +7,28 @@ int TQueryRowSource::RowCount() const
     return FQuery->Active() ? FQuery->RecordCount() : 0;
 }
 
-QVariant TQueryRowSource::Value(int row, const QString &field) const
+quint64 TQueryRowSource::Layout() const
 {
-    // A reopened query may bring other columns; an unchanged list compares by its shared data.
+    // An unchanged list compares by its shared data, so this costs next to nothing per cell.
     if (FIndexedFields != FQuery->FieldNames()) {
         FIndexedFields = FQuery->FieldNames();
-        FColumnOf.clear();
+        ++FLayout;
     }
-    auto it = FColumnOf.constFind(field);
-    if (it == FColumnOf.constEnd())
-        it = FColumnOf.insert(field, FQuery->FieldIndex(field));
-    const int column = *it;
+    return FLayout;
+}
+
+int TQueryRowSource::FieldColumn(const QString &field) const { return FQuery->FieldIndex(field); }
+
+QVariant TQueryRowSource::ValueAt(int row, int column) const
+{
     if (column < 0 || row < 0 || row >= RowCount())
         return {};
     return FQuery->Value(row, column);
+}
+
+QVariant TQueryRowSource::Value(int row, const QString &field) const
+{
+    return ValueAt(row, FieldColumn(field));
 }
 
 int TMemTable::FieldIndex(const QString &name) const
@@ -37,10 +45,11 @@ int TMemTable::Append()
     return RowCount() - 1;
 }
 
-QVariant TMemTable::Value(int row, const QString &field) const
+QVariant TMemTable::Value(int row, const QString &field) const { return ValueAt(row, FieldIndex(field)); }
+
+QVariant TMemTable::ValueAt(int row, int column) const
 {
-    const int column = FieldIndex(field);
-    if (column < 0 || row < 0 || row >= RowCount())
+    if (column < 0 || row < 0 || row >= RowCount() || column >= FRows[row].size())
         return {};
     return FRows[row][column];
 }
@@ -60,6 +69,10 @@ QString DisplayText(const QVariant &value, TColumnKind kind)
         return value.isNull() ? QString() : value.toString();
     if (value.isNull())
         return kind == TColumnKind::ckNumber ? QStringLiteral("0") : QString();
+    // Integer columns come from the driver as integers: no detour through a double.
+    const int type = value.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        return QString::number(value.toLongLong());
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok ? KelvaroFormats::FormatFloat(number) : value.toString();
@@ -88,12 +101,25 @@ int TGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
 }
 
+int TGridModel::SourceColumn(int column) const
+{
+    const quint64 layout = FSource->Layout();
+    if (FSourceColumns.size() != FColumns.size() || FResolvedFor != FSource || FResolvedLayout != layout) {
+        FSourceColumns.resize(FColumns.size());
+        for (int i = 0; i < FColumns.size(); ++i)
+            FSourceColumns[i] = FSource->FieldColumn(FColumns[i].Field);
+        FResolvedFor = FSource;
+        FResolvedLayout = layout;
+    }
+    return FSourceColumns[column];
+}
+
 QVariant TGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !FSource)
         return {};
     const TGridColumn &c = FColumns.at(index.column());
-    const QVariant value = FSource->Value(index.row(), c.Field);
+    const QVariant value = FSource->ValueAt(index.row(), SourceColumn(index.column()));
     if (c.Kind == TColumnKind::ckCheck) {
         if (role == Qt::CheckStateRole)
             return value.toString() == c.CheckedValue.toString() ? Qt::Checked : Qt::Unchecked;

@@ -21,6 +21,11 @@ public:
     // Null for a field the source does not have.
     virtual QVariant Value(int row, const QString &field) const = 0;
     virtual bool SetValue(int row, const QString &field, const QVariant &value) = 0;
+    // The fast path of a grid, which asks for every cell it paints: a field's column (-1 when
+    // absent) and the value by column. Columns hold while Layout() returns the same number.
+    virtual int FieldColumn(const QString &field) const = 0;
+    virtual QVariant ValueAt(int row, int column) const = 0;
+    virtual quint64 Layout() const { return 0; }
 };
 
 // Read-only view of a query's buffered rows.
@@ -30,19 +35,21 @@ public:
     int RowCount() const override;
     QVariant Value(int row, const QString &field) const override;
     bool SetValue(int, const QString &, const QVariant &) override { return false; }
+    int FieldColumn(const QString &field) const override;
+    QVariant ValueAt(int row, int column) const override;
+    quint64 Layout() const override;
 
 private:
     const TQuery *FQuery;
-    // Column of each field asked for, for the query's columns as they were when it was built: a grid
-    // asks for every cell it paints, and a search by name per cell costs more than the cell itself.
+    // A reopened query may bring other columns: the layout number changes with its field list.
     mutable QStringList FIndexedFields;
-    mutable QHash<QString, int> FColumnOf;
+    mutable quint64 FLayout = 0;
 };
 
 // A small in-memory table: named fields (compared case-insensitively) and rows of values.
 class TMemTable : public IRowSource {
 public:
-    void SetFields(const QStringList &fields) { FFields = fields; }
+    void SetFields(const QStringList &fields) { FFields = fields; ++FLayout; }
     const QStringList &Fields() const { return FFields; }
     int FieldIndex(const QString &name) const;
     // Opened empty; Close forgets the rows.
@@ -55,11 +62,16 @@ public:
     int RowCount() const override { return static_cast<int>(FRows.size()); }
     QVariant Value(int row, const QString &field) const override;
     bool SetValue(int row, const QString &field, const QVariant &value) override;
+    int FieldColumn(const QString &field) const override { return FieldIndex(field); }
+    QVariant ValueAt(int row, int column) const override;
+    // SetFields may change the columns at any time.
+    quint64 Layout() const override { return FLayout; }
 
 private:
     QStringList FFields;
     std::vector<QVector<QVariant>> FRows;
     bool FActive = false;
+    quint64 FLayout = 0;
 };
 
 // ckOptionalNumber: a number where Null means "not set" and shows blank, not 0.
@@ -81,9 +93,9 @@ class TGridModel : public QAbstractTableModel {
 public:
     explicit TGridModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
 
-    void SetSource(IRowSource *source) { FSource = source; }
-    void AddColumn(const TGridColumn &column) { FColumns << column; }
-    void ClearColumns() { FColumns.clear(); }
+    void SetSource(IRowSource *source) { FSource = source; FSourceColumns.clear(); }
+    void AddColumn(const TGridColumn &column) { FColumns << column; FSourceColumns.clear(); }
+    void ClearColumns() { FColumns.clear(); FSourceColumns.clear(); }
     const QList<TGridColumn> &Columns() const { return FColumns; }
     int ColumnOf(const QString &field) const;
     // The value of a field of a row, whether or not a column shows it.
@@ -105,8 +117,14 @@ signals:
     void CheckChanged(int row, const QString &field);
 
 private:
+    // The source column of each grid column, found once per source layout rather than per cell.
+    int SourceColumn(int column) const;
+
     IRowSource *FSource = nullptr;
     QList<TGridColumn> FColumns;
+    mutable QVector<int> FSourceColumns;
+    mutable const IRowSource *FResolvedFor = nullptr;
+    mutable quint64 FResolvedLayout = 0;
 };
 
 // Shows a stored value as the grid does: numbers with the decimal comma, Null numbers as "0".
