@@ -5,7 +5,9 @@
 #include "common/adminrun.h"
 #include "common/testdb.h"
 #include "common/testsql.h"
+#include "access/actionhandlers.h"
 #include "access/modalrunner.h"
+#include "access/person.h"
 #include "db/connector.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
@@ -150,6 +152,47 @@ private slots:
         Connector().Close();
     }
     void init() { FMessages.clear(); }
+
+    // The menu actions open their windows for the roles that see them, and for no one else.
+    void actionsOpenWindows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("methodologist"); // the methodological administrator may open it too
+        QTest::newRow("users") << "Action46" << "TFormZvit1" << true;
+        QTest::newRow("departments by direction") << "Action48" << "TFormZvit3" << true;
+        QTest::newRow("participation") << "Action50" << "TFormZvit5" << false;
+        QTest::newRow("heads") << "Action51" << "TFormZvit6" << true;
+        QTest::newRow("histogram") << "Action55" << "TFormZvit10" << false;
+        QTest::newRow("faculty histogram") << "Action56" << "TFormZvit9" << false;
+        QTest::newRow("post histogram") << "Action8" << "TFormZvit11" << false;
+        QTest::newRow("senior lecturers") << "Action9" << "TFormZvit11_1" << false;
+        QTest::newRow("age") << "Action10" << "TFormZvit12" << false;
+    }
+    void actionsOpenWindows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, window);
+        QFETCH(bool, methodologist);
+        QStringList opened;
+        SetModalRunner([&opened](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className()) + u'/' + d->windowTitle();
+            return 0;
+        });
+        const TActionHandlers::THandler handler = TActionHandlers::Find(action);
+        QVERIFY(handler);
+        GetSession().SetActiveSeanse(true);
+        for (TRoleSet roles : {TRoleSet(rlAdmin), TRoleSet(rlAdminNMV), TRoleSet(rlRector)}) {
+            CurrentPerson().LoginAccessType = roles;
+            opened.clear();
+            handler(nullptr);
+            const bool allowed = roles == TRoleSet(rlAdmin) || (roles == TRoleSet(rlAdminNMV) && methodologist);
+            QCOMPARE(opened, allowed ? QStringList{window + QStringLiteral("/Звіт")} : QStringList());
+        }
+        CurrentPerson().LoginAccessType = {};
+        GetSession().SetActiveSeanse(false);
+        SetModalRunner([](QDialog *) { return 0; });
+    }
 
     // ---- Histograms
     void wholeNumbers_data()
