@@ -77,6 +77,26 @@ TFormStatReport::TFormStatReport(const QString &reportName, const QString &title
     setMinimumWidth(520);
 }
 
+void TFormStatReport::showEvent(QShowEvent *event)
+{
+    TfrmBase::showEvent(event);
+    if (FTabOrderSet)
+        return;
+    FTabOrderSet = true;
+    // The window's own inputs were added after the buttons: Tab reaches the buttons last.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus && w != btnPrint && w != btnExportDoc && w != btnExportPdf && w != btnClose
+            && isAncestorOf(w))
+            last = w;
+    if (!last)
+        return;
+    for (QPushButton *b : {btnPrint, btnExportDoc, btnExportPdf, btnClose}) {
+        setTabOrder(last, b);
+        last = b;
+    }
+}
+
 QLabel *TFormStatReport::Label(const QString &text, const QString &name, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -307,14 +327,14 @@ const THistogramSpec &SpecOf(const QString &windowName)
     return *s;
 }
 
+// One line however many bins: their number, the first and the last.
 QString BinsText(const QList<THistogramBin> &bins)
 {
     if (bins.isEmpty())
         return QStringLiteral("Інтервали не задані");
-    QStringList labels;
-    for (const THistogramBin &b : bins)
-        labels << BinLabel(b);
-    return QStringLiteral("Інтервалів: %1 — %2").arg(bins.size()).arg(labels.join(u' '));
+    if (bins.size() == 1)
+        return QStringLiteral("Інтервалів: 1 — %1").arg(BinLabel(bins.first()));
+    return QStringLiteral("Інтервалів: %1 — від %2 до %3").arg(bins.size()).arg(BinLabel(bins.first()), BinLabel(bins.last()));
 }
 } // namespace
 
@@ -334,7 +354,6 @@ TFormZvitHistogram::TFormZvitHistogram(const QString &windowName, QWidget *paren
     row->addStretch(1);
     Inputs()->addLayout(row);
     lblBins = Label(BinsText({}), QStringLiteral("lblBins"), this);
-    lblBins->setWordWrap(true);
     Inputs()->addWidget(lblBins);
     if (!FSpec.ChoiceLabel.isEmpty() || !FSpec.FixedChoice.isEmpty()) {
         auto *choice = new QHBoxLayout;
@@ -426,7 +445,6 @@ TFormZvit12::TFormZvit12(QWidget *parent)
     row->addStretch(1);
     Inputs()->addLayout(row);
     lblBins = Label(BinsText({}), QStringLiteral("lblBins"), this);
-    lblBins->setWordWrap(true);
     Inputs()->addWidget(lblBins);
     connect(btnSet, &QPushButton::clicked, this, [this] {
         FBins = AgeBins();

@@ -31,6 +31,7 @@ public:
 
 protected:
     TFormStatReport(const QString &reportName, const QString &title, bool withYear, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
     // The inputs in the window's order: the first missing one shows its message and gives false.
     virtual bool CheckInputs();
     // The report's parameters as the window's inputs give them.
@@ -48,6 +49,7 @@ protected:
 private:
     QString FReportName;
     QVBoxLayout *FInputs;
+    bool FTabOrderSet = false;
 };
 
 // "Кількісна відомість зареєстрованих користувачів".

@@ -245,7 +245,7 @@ private slots:
         QTest::newRow("negative") << "-5" << "Інтервали не задані";
         // The highest rating of the year is 50.
         QTest::newRow("ten") << "10"
-                             << "Інтервалів: 7 — [0; 10) [10; 20) [20; 30) [30; 40) [40; 50) [50; 60) [60; 70)";
+                             << "Інтервалів: 7 — від [0; 10) до [60; 70)";
     }
     void histogramStepChecked()
     {
@@ -330,6 +330,13 @@ private slots:
     void histogramInputsInOrder()
     {
         std::unique_ptr<TFormZvit9> w(CreateForm<TFormZvit9>());
+        w->show();
+        // Tab goes the same way: the year, the step, the faculty, then the buttons.
+        QList<QWidget *> chain;
+        for (QWidget *f = w->cbTeachYear; f && !chain.contains(f); f = f->nextInFocusChain())
+            chain << f;
+        QVERIFY(chain.indexOf(w->edtStep) < chain.indexOf(w->cbChoice));
+        QVERIFY(chain.indexOf(w->cbChoice) < chain.indexOf(w->btnPrint));
         QVERIFY(!w->Output(TReportOutput::roPreview));
         w->cbTeachYear->setCurrentText(kYear);
         QVERIFY(!w->Output(TReportOutput::roPreview));
