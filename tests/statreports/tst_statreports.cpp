@@ -194,6 +194,35 @@ private slots:
         SetModalRunner([](QDialog *) { return 0; });
     }
 
+    // Each output takes the template of the window's choice; the senior lecturers' Word export has its own.
+    void templates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<TReportParams>("params");
+        QTest::addColumn<bool>("word");
+        QTest::addColumn<QString>("templateName");
+        const TReportParams none;
+        QTest::newRow("senior lecturers, preview") << "TFormZvit11_1" << none << false << "Zvit11.fr3";
+        QTest::newRow("senior lecturers, Word") << "TFormZvit11_1" << none << true << "Zvit11_1.fr3";
+        QTest::newRow("post, Word") << "TFormZvit11" << none << true << "Zvit11.fr3";
+        QTest::newRow("departments, default") << "TFormZvit3" << none << false << "Zvit3.fr3";
+        QTest::newRow("departments, organisational, worst")
+            << "TFormZvit3" << TReportParams{{KindKey, "ov"}, {RangeKey, "min"}} << true << "Zvit3_8.fr3";
+        QTest::newRow("departments, scientific, all")
+            << "TFormZvit3" << TReportParams{{KindKey, "ni"}, {RangeKey, "all"}} << false << "Zvit3_1.fr3";
+    }
+    void templates()
+    {
+        QFETCH(QString, name);
+        QFETCH(TReportParams, params);
+        QFETCH(bool, word);
+        QFETCH(QString, templateName);
+        const TReportDefinitionPtr def = StatReportDefinition(name, params, word);
+        QCOMPARE(def->TemplateName(), templateName);
+        QCOMPARE(def->TemplateFolder(), QStringLiteral("Reports-FR"));
+        QVERIFY(!FindTemplate(*def).isEmpty());
+    }
+
     // ---- Histograms
     void wholeNumbers_data()
     {
@@ -348,6 +377,9 @@ private slots:
         QVERIFY(w->Output(TReportOutput::roPreview));
         QCOMPARE(FMessages, (QStringList{"Оберіть будь-ласка навчальний рік", "Введіть будь-ласка крок",
                                          "Оберіть будь-ласка факультет"}));
+        // Escape closes the window.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
     }
 
     void ageAverages()
