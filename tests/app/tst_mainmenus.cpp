@@ -73,7 +73,12 @@ private slots:
                                   "actSenvitNPP", "acSenvitRationg",
                                   "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
                                   "acNaukometriaCit", "acNaukometriaId", "acRepCountUser", "Action13", "Action14", "Action15",
-                                  "Action35", "Action3", "acAdministrate"};
+                                  "Action35", "Action3", "acAdministrate", "Action46", "Action48", "Action50", "Action51",
+                                  "Action55", "Action56", "Action8", "Action9", "Action10"};
+        QTest::newRow("methodological administrator")
+            << TRoleSet(rlAdminNMV) << QStringList{"Користувач", "Звіти і графіки", "Статистичні звіти", "Допомога"}
+            << base + QStringList{"Action11", "Action12", "Action13", "Action14", "Action15", "Action21", "Action35",
+                                  "Action46", "Action47", "Action48", "Action51", "Action52", "actStaffRatingUni"};
         QTest::newRow("nobody") << TRoleSet(rlNone) << QStringList{"Користувач", "Допомога"} << base;
     }
     void menusPerRole()
