@@ -250,6 +250,13 @@ std::optional<TReportData> TForm43::BuildReport()
         ShowInformation(QStringLiteral("Список полів пустий!"), this);
         return std::nullopt;
     }
+    // A filter that is on without a choice would silently list everybody.
+    for (int i = 0; i < 4; ++i)
+        if (FChecks[i]->isChecked() && FBoxes[i]->currentIndex() < 0) {
+            ShowInformation(QStringLiteral("Оберіть будь-ласка значення фільтра \"%1\"").arg(FBoxes[i]->accessibleName()), this);
+            FBoxes[i]->setFocus();
+            return std::nullopt;
+        }
     TReportData data;
     try {
         data = LoadBuilderReport(FFields.Fields(), Filters());

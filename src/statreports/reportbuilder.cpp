@@ -100,8 +100,6 @@ bool TReportFieldList::Add(const TReportField &field)
 TBuiltStatement BuildCountStatement(const QList<TReportField> &fields, const TReportFilters &filters,
                                     const QString &qualifier)
 {
-    if (fields.isEmpty())
-        throw EKelvaroError(QStringLiteral("Список полів пустий!"));
     TBuiltStatement s;
     QString select = QStringLiteral("SELECT z.*");
     QString from = QStringLiteral(" FROM %1View_Zvit7 z").arg(qualifier);
@@ -120,7 +118,9 @@ TBuiltStatement BuildCountStatement(const QList<TReportField> &fields, const TRe
         any << alias + QStringLiteral(".Person_ID IS NOT NULL");
         s.Params.insert(param, f.KindId);
     }
-    QString where = QStringLiteral(" WHERE (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    // Without fields nobody has a record of a chosen kind: no rows, but the person columns.
+    QString where = QStringLiteral(" WHERE (") + (any.isEmpty() ? QStringLiteral("1 = 0") : any.join(QStringLiteral(" OR ")))
+        + QLatin1Char(')');
     const auto values = FilterValues(filters);
     for (int i = 0; i < 4; ++i) {
         if (!values[i]->has_value())
@@ -269,8 +269,6 @@ QList<TReportField> ParseFieldParam(const QString &text)
         if (!fields.contains(f))
             fields << f;
     }
-    if (fields.isEmpty())
-        throw EKelvaroError(QStringLiteral("Список полів пустий!"));
     return fields;
 }
 

@@ -53,8 +53,8 @@ struct TBuiltStatement {
 
 // The counting statement: one row per person of the person view (its columns first), then K0 … K<n-1>,
 // the number of the person's records of each field (0 for none); persons with no record of any field
-// are left out. qualifier: pasted before each server object ("[Name].dbo."), empty for the
-// connection's own database. Throws EKelvaroError for an empty list.
+// are left out, so an empty list gives no rows. qualifier: pasted before each server object
+// ("[Name].dbo."), empty for the connection's own database.
 TBuiltStatement BuildCountStatement(const QList<TReportField> &fields, const TReportFilters &filters,
                                     const QString &qualifier = {});
 
@@ -70,7 +70,8 @@ TReportData LoadBuilderReport(const QList<TReportField> &fields, const TReportFi
 
 // The parameters of the headless report: "Fields" = "category:kindId" items separated by commas,
 // "Department", "Rank", "Degree", "Post" = names of the filters that are on. Field titles are read
-// from the kind trees. Throws EKelvaroError with a Ukrainian message for a bad item.
+// from the kind trees; a repeated item counts once. Throws EKelvaroError with a Ukrainian message for
+// an item that is malformed, unknown or not a leaf.
 QList<TReportField> ParseFieldParam(const QString &text);
 
 // One kind of a category tree as the builder shows it.
