@@ -7,6 +7,7 @@
 #include "dictionaries/dictionaries.h"
 #include "reports/reportdefinition.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 
 namespace {
@@ -134,15 +135,27 @@ TBuiltStatement BuildCountStatement(const QList<TReportField> &fields, const TRe
     return s;
 }
 
+QString ServerObjectQualifier(TSqlEngine engine, const QSqlDriver *driver, const QString &databaseName)
+{
+    const QString name = databaseName.trimmed();
+    if (engine != TSqlEngine::seSqlServer || name.isEmpty())
+        return {};
+    // The driver leaves a name that already starts or ends with a quote as it is, and splits it at
+    // dots: only plain names are taken.
+    static const QRegularExpression plain(QStringLiteral("^[\\p{L}\\p{N}_ -]+$"));
+    if (!plain.match(name).hasMatch())
+        throw EKelvaroError(QStringLiteral("Неприпустима назва другої бази даних у налаштуваннях (Reports/SecondDatabase): %1").arg(name));
+    return driver->escapeIdentifier(name, QSqlDriver::TableName) + QStringLiteral(".dbo.");
+}
+
 QString ServerObjectQualifier()
 {
     const QSqlDatabase db = Connector().Database();
-    if (EngineOf(db) != TSqlEngine::seSqlServer)
+    const TSqlEngine engine = EngineOf(db);
+    if (engine != TSqlEngine::seSqlServer)
         return {};
-    const QString name = OpenRegistrySettings()->ReadString(QStringLiteral("Reports"), QStringLiteral("SecondDatabase"), {}).trimmed();
-    if (name.isEmpty())
-        return {};
-    return db.driver()->escapeIdentifier(name, QSqlDriver::TableName) + QStringLiteral(".dbo.");
+    return ServerObjectQualifier(
+        engine, db.driver(), OpenRegistrySettings()->ReadString(QStringLiteral("Reports"), QStringLiteral("SecondDatabase"), {}));
 }
 
 TReportData LoadBuilderReport(const QList<TReportField> &fields, const TReportFilters &filters)

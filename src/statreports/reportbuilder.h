@@ -2,6 +2,7 @@
 // The report builder's model without a window: the chosen fields (a leaf kind of one category each),
 // the four filters, the statement that counts each person's records of every field, and the report
 // data of the "Zvit7.fr3" template.
+#include "db/sqlengine.h"
 #include "reports/reportdata.h"
 #include "views/histogramdata.h"
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QVariantHash>
 #include <optional>
 
+class QSqlDriver;
 class TQuery;
 
 // The categories in the order of the builder's drop-down: index 0 scientific-innovative, 1
@@ -62,6 +64,9 @@ TBuiltStatement BuildCountStatement(const QList<TReportField> &fields, const TRe
 // named in the settings ("Reports"/"SecondDatabase", quoted by the driver) with the dbo schema;
 // elsewhere, or when the setting is empty, none.
 QString ServerObjectQualifier();
+// The same for a given engine, driver and setting; throws EKelvaroError for a name that is not a
+// plain database name (letters, digits, "_", "-", blanks).
+QString ServerObjectQualifier(TSqlEngine engine, const QSqlDriver *driver, const QString &databaseName);
 
 // Runs the statement on the shared connection and returns the report's data: the data set
 // "frxDBDataset1" (with the count columns captioned by the field titles and offered as the repeated

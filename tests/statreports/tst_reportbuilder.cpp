@@ -5,6 +5,7 @@
 #include "common/testdb.h"
 #include "common/testsql.h"
 #include "db/connector.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "statreports/form43.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -348,6 +350,48 @@ private slots:
         // Switched off, the filter is gone whatever stays chosen.
         w->FilterCheck(0)->setChecked(false);
         QVERIFY(!w->Filters().Department.has_value());
+    }
+
+    // The objects of a second database: named only on SQL Server and only by a setting, quoted by
+    // the driver; a name the driver would not quote is refused.
+    void serverObjectNames_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("qualifier"); // "!" for a refused name
+        QTest::newRow("embedded, setting ignored") << int(TSqlEngine::seSQLite) << "Kelvaro_Zvit" << "";
+        QTest::newRow("server, no setting") << int(TSqlEngine::seSqlServer) << "" << "";
+        QTest::newRow("server, plain name") << int(TSqlEngine::seSqlServer) << "Kelvaro_Zvit" << "\"Kelvaro_Zvit\".dbo.";
+        QTest::newRow("server, Cyrillic name with a blank") << int(TSqlEngine::seSqlServer) << "Звіти 2" << "\"Звіти 2\".dbo.";
+        QTest::newRow("server, a quote closing the name") << int(TSqlEngine::seSqlServer) << "x\".dbo.PERSON; --" << "!";
+        QTest::newRow("server, a three-part name") << int(TSqlEngine::seSqlServer) << "a.b" << "!";
+        QTest::newRow("server, already quoted") << int(TSqlEngine::seSqlServer) << "[x]" << "!";
+    }
+    void serverObjectNames()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, setting);
+        QFETCH(QString, qualifier);
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            QSKIP("the ODBC driver of Qt is not installed");
+        QString actual;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("names"));
+            try {
+                actual = ServerObjectQualifier(TSqlEngine(engine), db.driver(), setting);
+            } catch (const EKelvaroError &e) {
+                QVERIFY(e.Message().contains(QStringLiteral("SecondDatabase")));
+                actual = QStringLiteral("!");
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("names"));
+        QCOMPARE(actual, qualifier);
+        if (qualifier.isEmpty() || qualifier == u'!')
+            return;
+        const QString sql = BuildCountStatement(Fields({0, 3}), {}, qualifier).Sql;
+        QVERIFY(sql.contains(qualifier + QStringLiteral("View_Zvit7 z")));
+        QVERIFY(sql.contains(qualifier + QStringLiteral("Kilkist_robit2(:Kind1) f1")));
+        QVERIFY(sql.contains(qualifier + QStringLiteral("Kilkist_robit1(:Kind2) f2")));
     }
 
     void emptyListMessage()
