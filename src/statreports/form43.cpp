@@ -92,6 +92,7 @@ TForm43::TForm43(QWidget *parent) : TfrmBase(parent)
     FFieldBox->setObjectName(QStringLiteral("lbFields"));
     FFieldBox->setAccessibleName(QStringLiteral("Поля по яким формується звіт"));
     FFieldBox->setWordWrap(true);
+    FFieldBox->setAlternatingRowColors(true); // long titles wrap: the colours tell one field from the next
     fieldsLabel->setBuddy(FFieldBox);
     right->addWidget(fieldsLabel);
     right->addWidget(FFieldBox, 1);
@@ -127,6 +128,8 @@ TForm43::TForm43(QWidget *parent) : TfrmBase(parent)
         });
     }
     FFaculty->setMinimumContentsLength(24);
+    FFaculty->setPlaceholderText(QStringLiteral("факультет"));
+    FBoxes[0]->setPlaceholderText(QStringLiteral("кафедра"));
     FFaculty->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid->addWidget(FChecks[0], 0, 0);
     grid->addWidget(FFaculty, 0, 1);

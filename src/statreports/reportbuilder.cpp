@@ -194,13 +194,16 @@ TReportData LoadBuilderReport(const QList<TReportField> &fields, const TReportFi
     const auto values = FilterValues(filters);
     for (int i = 0; i < 4; ++i)
         data.SetVariable(LocalCategory, QString::fromLatin1(kFilterColumns[i].Variable), values[i]->has_value() ? 1 : 0);
-    QStringList shown;
-    const QStringList labels = {QStringLiteral("Підрозділ"), QStringLiteral("Вчене звання"),
+    // One row per filter that is on, for the report's heading.
+    TReportDataSet shown;
+    shown.Name = QStringLiteral("frxFilters");
+    shown.Fields = shown.Captions = QStringList{QStringLiteral("Filter"), QStringLiteral("Value")};
+    const QStringList labels = {QStringLiteral("Кафедра"), QStringLiteral("Вчене звання"),
                                 QStringLiteral("Науковий ступінь"), QStringLiteral("Посада")};
     for (int i = 0; i < 4; ++i)
         if (values[i]->has_value())
-            shown << labels[i] + QStringLiteral(": ") + **values[i];
-    data.Texts.insert(QStringLiteral("Filters"), shown.join(QStringLiteral("; ")));
+            shown.Rows << QVector<QVariant>{labels[i], **values[i]};
+    data.DataSets << shown;
     return data;
 }
 
