@@ -180,6 +180,15 @@ TFormZvit4::TFormZvit4(QWidget *parent) : TfrmBase(parent)
     resize(1200, 660);
 }
 
+void TFormZvit4::ResetContent()
+{
+    TfrmBase::ResetContent();
+    for (int i = 0; i < 3; ++i) {
+        FKinds[i]->setChecked(true);
+        FGroups[i]->setChecked(true);
+    }
+}
+
 void TFormZvit4::ScopeChanged()
 {
     const int scope = FScope->currentIndex();

@@ -37,6 +37,10 @@ public:
     // "Експорт": the grid's visible columns to a CSV or XLSX file.
     void Export();
 
+protected:
+    // The base empties the inputs when the window is shown; every kind and group starts chosen.
+    void ResetContent() override;
+
 private:
     void ScopeChanged();
     void FacultyChosen();

@@ -182,6 +182,10 @@ private slots:
     void windowGrid()
     {
         std::unique_ptr<TFormZvit4> w(CreateForm<TFormZvit4>());
+        w->show();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(w->KindCheck(i)->isChecked() && w->GroupCheck(i)->isChecked());
+        QCOMPARE(w->RangeGroup()->checkedId(), 0);
         QVERIFY(w->YearBox()->findText(kYear) >= 0);
         w->YearBox()->setCurrentIndex(w->YearBox()->findText(kYear));
         QVERIFY(!w->FacultyBox()->isEnabled());
