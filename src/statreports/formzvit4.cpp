@@ -30,7 +30,7 @@ QList<TGridColumn> GridColumns()
         c.Caption = Zvit4Caption(f);
         const bool number = f.startsWith(QLatin1Char('R'));
         c.Kind = number ? TColumnKind::ckNumber : TColumnKind::ckText;
-        c.Width = number ? 90 : f.endsWith(QStringLiteral("__SP")) && !f.startsWith(QStringLiteral("Code")) ? 220 : 110;
+        c.Width = number ? 90 : f.endsWith(QStringLiteral("__SP")) && !f.startsWith(QStringLiteral("Code")) ? 220 : 130;
         columns << c;
     }
     return columns;
