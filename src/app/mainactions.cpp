@@ -241,6 +241,8 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
         add({"miSettings", "acSystemMessage", "acTimeCH", "acTimeCHQuestion", "acTimeCHReg", "acConfigureConnection",
              "acDictionaryProfTraining"});
         add({"acPriemKomis"}); statLists("actSuprovSite");
+        // Report 4 has a window now; it sits with the other statistical reports of the administrator.
+        add({"Action49"});
         add({"Action50", "Action51", "Action52", "Action53", "actStaffRatingUni", "Action55", "Action56", "Action8",
              "Action9", "Action10", "actRepQuantRollMater", "acNaukometriaId", "acNaukometriaCit"});
         // The norms computed from the staff survey and the norm viewer are the administrator's.

@@ -16,6 +16,9 @@ struct TReportDataSet {
     QStringList Fields;      // column names
     QStringList Captions;    // header captions for table exports, one per field
     QList<QVector<QVariant>> Rows;
+    // Fields a row also offers as a nested list under the group's name, for a number of columns known
+    // only when the report is built: {{#Counts}}<td>{{Value}}</td>{{/Counts}} inside the row's section.
+    QMap<QString, QStringList> Repeats;
 
     int FieldIndex(const QString &field) const;
     QVariant Value(int row, const QString &field) const;

@@ -160,6 +160,16 @@ TRenderedReport TReportTemplate::Render(const TReportData &data) const
             for (int c = 0; c < s.Fields.size(); ++c)
                 row.set(Std(s.Fields[c]), Std(ReportValueText(s.Rows[r].value(c))));
             row.set("RowNo", std::to_string(r + 1));
+            for (auto g = s.Repeats.cbegin(); g != s.Repeats.cend(); ++g) {
+                mu::data cells{mu::data::type::list};
+                for (const QString &f : g.value()) {
+                    mu::data cell;
+                    cell.set("Field", Std(f));
+                    cell.set("Value", Std(ReportValueText(s.Value(r, f))));
+                    cells.push_back(cell);
+                }
+                row.set(Std(g.key()), cells);
+            }
             rows.push_back(row);
         }
         root.set(Std(s.Name), rows);
@@ -200,8 +210,12 @@ QStringList TReportTemplate::Lint(const TReportData &data) const
         globals << v.Name;
     for (auto it = data.Texts.cbegin(); it != data.Texts.cend(); ++it)
         globals << it.key();
-    for (const TReportDataSet &s : data.DataSets)
+    QSet<QString> groups;
+    for (const TReportDataSet &s : data.DataSets) {
         globals << s.Name << s.Name + QStringLiteral("_Count");
+        for (auto g = s.Repeats.cbegin(); g != s.Repeats.cend(); ++g)
+            groups << g.key();
+    }
 
     QList<QPair<QString, QSet<QString>>> stack;
     auto known = [&](const QString &name) {
@@ -242,7 +256,12 @@ QStringList TReportTemplate::Lint(const TReportData &data) const
             if (const TReportDataSet *s = data.DataSet(name)) {
                 for (const QString &f : s->Fields)
                     fields << f;
+                for (auto g = s->Repeats.cbegin(); g != s->Repeats.cend(); ++g)
+                    fields << g.key();
                 fields << QStringLiteral("RowNo");
+            } else if (groups.contains(name)) {
+                // A repeated group of an enclosing row (names inside a data set section are its own).
+                fields << QStringLiteral("Field") << QStringLiteral("Value");
             }
             stack << qMakePair(name, fields);
         }

@@ -71,7 +71,7 @@ private slots:
                                   "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration", "acUserDelete",
                                   "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf", "actSenvit",
                                   "actSenvitNPP", "acSenvitRationg",
-                                  "actStaffRatingUni", "Action47", "actRepQuantRollMater", "Action21", "Action12", "Action11",
+                                  "actStaffRatingUni", "Action47", "Action49", "Action53", "actRepQuantRollMater", "Action21", "Action12", "Action11",
                                   "acNaukometriaCit", "acNaukometriaId", "acRepCountUser", "Action13", "Action14", "Action15",
                                   "Action35", "Action3", "acAdministrate", "Action46", "Action48", "Action50", "Action51",
                                   "Action55", "Action56", "Action8", "Action9", "Action10"};

@@ -158,7 +158,7 @@ private slots:
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << (base + QStringList{"Action10", "Action11", "Action12", "Action13", "Action14", "Action15", "Action21",
-                                   "Action35", "Action46", "Action47", "Action48", "Action50", "Action51", "Action53",
+                                   "Action35", "Action46", "Action47", "Action48", "Action49", "Action50", "Action51", "Action53",
                                    "Action52", "Action55", "Action56", "Action8", "Action9", "acAllowAccess", "acCalculate", "acStavkaKaf",
                                    "Action3", "acAdministrate", "acConfigureConnection", "acDictionaryProfTraining", "acDiscardAccess",
                                    "acNaukometriaCit", "acNaukometriaId", "acPriemKomis", "acRepCountUser",
