@@ -849,6 +849,36 @@ void PassLikePg(TSqlTokens &t)
     }
 }
 
+// Code columns hold text (a code may have leading zeros) that statements compare with a number, as
+// in "CodePTPPU = 134". SQL Server converts on the fly; PostgreSQL refuses text = integer, so the
+// number is compared as the text it stands for.
+void PassTextCodesPg(TSqlTokens &t)
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> s;
+        for (const char *c : {"codeptppu", "codet_ppu", "code__sdpu", "code__sp", "code__zv", "code__sn", "code__npro",
+                              "code__srok", "dk__gnzd", "dkg_szsk"})
+            s.insert(QString::fromLatin1(c));
+        return s;
+    }();
+    auto isCode = [&](int j) {
+        return j >= 0 && (t[j].Kind == TTok::tkWord || t[j].Kind == TTok::tkQuotedName)
+            && codes.contains(t[j].Name().toLower());
+    };
+    for (int i = 0; i < t.size(); ++i) {
+        if (!(t[i].IsSymbol(L("=")) || t[i].IsSymbol(L("<>")) || t[i].IsSymbol(L("!="))))
+            continue;
+        const int before = Prev(t, i);
+        const int after = Next(t, i);
+        if (after < 0 || before < 0)
+            continue;
+        if (isCode(before) && t[after].Kind == TTok::tkNumber)
+            t[after] = TTok{TTok::tkString, QLatin1Char('\'') + t[after].Text + QLatin1Char('\'')};
+        else if (isCode(after) && t[before].Kind == TTok::tkNumber)
+            t[before] = TTok{TTok::tkString, QLatin1Char('\'') + t[before].Text + QLatin1Char('\'')};
+    }
+}
+
 // SQL Server sorts NULLs first ascending and last descending; PostgreSQL the other way round. Every
 // ORDER BY item says it explicitly, so lists with missing values keep their order.
 void PassNullOrderPg(TSqlTokens &t)
@@ -1413,7 +1443,7 @@ const TRuleSet *RulesFor(TSqlEngine engine)
     // The server procedures keep their one C++ implementation here as well (see docs/architecture.md).
     static const TRuleSet postgres{
         {PassComments, PassNamesFor<TSqlEngine::sePostgres>, PassCallsFor<TSqlEngine::sePostgres>, PassSelectInto,
-         PassTop, PassAliasEquals, PassUpdateFrom, PassNestedJoins, PassLikePg, PassNullOrderPg},
+         PassTop, PassAliasEquals, PassUpdateFrom, PassNestedJoins, PassLikePg, PassNullOrderPg, PassTextCodesPg},
         true,
         true};
     switch (engine) {
