@@ -833,6 +833,7 @@ BEGIN
   END LOOP;
 END
 $$;
+REVOKE EXECUTE ON FUNCTION kelvaro_sync_keys() FROM PUBLIC;
 
 -- ---------------------------------------------------------------------------------------------
 -- Procedures
