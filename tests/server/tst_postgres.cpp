@@ -142,9 +142,9 @@ private slots:
         TConnector::CloseNamed(QStringLiteral("pg.init"));
     }
 
-    // The same seed gives the same demo university and, after a full recalculation, the same
-    // ratings on the server as on the embedded database (sums may differ in the last bits: the
-    // engines add in different orders).
+    // The same seed gives the same demo university (its staff register as well) and, after a full
+    // recalculation, the same ratings on the server as on the embedded database (sums may differ in
+    // the last bits: the engines add in different orders).
     void ratingsMatchEmbedded()
     {
         const QString uri = FreshDatabase(QStringLiteral("ratings"));
@@ -168,7 +168,9 @@ private slots:
             QStringLiteral("SELECT Id_Person, Teach_years, R_n_m, R_n_i, R_o_v, R, K_n_m, K_n_i, K_o_v FROM REJTING_NPP "
                            "ORDER BY Id_Person, Teach_years"),
             QStringLiteral("SELECT Id_Person, Teach_years, R_kaf FROM REJTING_KAF ORDER BY Id_Person, Teach_years"),
-            QStringLiteral("SELECT Id_Person, Teach_years, R_zavkaf FROM REJTING_ZAVKAF ORDER BY Id_Person, Teach_years")};
+            QStringLiteral("SELECT Id_Person, Teach_years, R_zavkaf FROM REJTING_ZAVKAF ORDER BY Id_Person, Teach_years"),
+            // The whole demo came over, the part written after a read included.
+            QStringLiteral("SELECT ID, FIO FROM SenvitEmployees ORDER BY ID")};
         QSqlDatabase pg = TAdminDatabase::Open(uri, QStringLiteral("pg.ratings"), false);
         QSqlDatabase lite = TAdminDatabase::Open(file, QStringLiteral("lite.ratings"), false);
         for (const QString &sql : queries) {
