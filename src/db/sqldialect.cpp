@@ -175,8 +175,28 @@ bool IsDateType(const QString &base)
 
 // The SQLite form of CAST(x AS type) as a template whose %1 stands for x (see Fill); empty when the
 // cast can stay as it is. Only numbers of ours are pasted in; x is never scanned for placeholders.
-QString CastFor(const TTypeSpec &type)
+// The PostgreSQL form: T-SQL's types that it lacks get their equivalents; the rest stays.
+QString PgCastFor(const TTypeSpec &type)
 {
+    if (IsTextType(type.Base)) {
+        // varchar(n) truncates to n as T-SQL does.
+        if (type.P > 0)
+            return QStringLiteral("CAST(%1 AS varchar(") + QString::number(type.P) + QStringLiteral("))");
+        return QStringLiteral("CAST(%1 AS text)");
+    }
+    if (type.Base == L("tinyint") || type.Base == L("bit"))
+        return QStringLiteral("CAST(%1 AS smallint)");
+    if (type.Base == L("float"))
+        return QStringLiteral("CAST(%1 AS double precision)");
+    if (type.Base == L("datetime") || type.Base == L("smalldatetime") || type.Base == L("datetime2"))
+        return QStringLiteral("CAST(%1 AS timestamp(0))");
+    return {};
+}
+
+QString CastFor(const TTypeSpec &type, bool pg)
+{
+    if (pg)
+        return PgCastFor(type);
     if (IsTextType(type.Base))
         // SQLite ignores the declared length; T-SQL truncates to it (used to take initials).
         return type.P > 0 ? QStringLiteral("substr(%1, 1, ") + QString::number(type.P) + QLatin1Char(')')
@@ -244,16 +264,54 @@ void PassComments(TSqlTokens &t)
         }
 }
 
-void PassNames(TSqlTokens &t)
+// Words PostgreSQL reserves (as names of columns or tables they must be quoted). Names the program
+// uses are created unquoted, i.e. in lower case, so a quoted one is written in lower case too.
+bool IsPgReserved(const QString &name)
 {
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char *w : {"all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "both",
+                              "case", "cast", "check", "collate", "column", "constraint", "create", "current_catalog",
+                              "current_date", "current_role", "current_time", "current_timestamp", "current_user",
+                              "default", "deferrable", "desc", "distinct", "do", "else", "end", "except", "false",
+                              "fetch", "for", "foreign", "from", "grant", "group", "having", "in", "initially",
+                              "intersect", "into", "lateral", "leading", "limit", "localtime", "localtimestamp", "not",
+                              "null", "offset", "on", "only", "or", "order", "placing", "primary", "references",
+                              "returning", "select", "session_user", "some", "symmetric", "table", "then", "to",
+                              "trailing", "true", "union", "unique", "user", "using", "variadic", "when", "where",
+                              "window", "with", "authorization", "binary", "collation", "concurrently", "cross",
+                              "current_schema", "freeze", "full", "ilike", "inner", "is", "isnull", "join", "left",
+                              "like", "natural", "notnull", "outer", "overlaps", "right", "similar", "tablesample",
+                              "verbose", "between", "time", "timestamp", "position", "value", "values", "year",
+                              "month", "day", "hour", "minute", "second", "char", "character", "varchar", "int",
+                              "integer", "float", "real", "numeric", "decimal", "boolean", "bit", "nchar", "none",
+                              "out", "overlay", "precision", "row", "setof", "substring", "trim", "xmlattributes"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words.contains(name.toLower());
+}
+
+void PassNames(TSqlTokens &t, TSqlEngine engine)
+{
+    const bool pg = engine == TSqlEngine::sePostgres;
     for (int i = 0; i < t.size(); ++i) {
         TTok &k = t[i];
         if (k.Kind == TTok::tkQuotedName && k.Text.startsWith(QLatin1Char('['))) {
             const QString name = k.Name();
             const QByteArray utf8 = name.toUtf8();
-            // A keyword or a name with blanks keeps its brackets: SQLite reads them as a name, while
-            // a "quoted" name that matches no column would silently become a string.
-            if (IsPlainName(name) && !sqlite3_keyword_check(utf8.constData(), utf8.size())) {
+            if (pg) {
+                // A plain name goes unquoted (case-insensitive, as everywhere in the program); a
+                // reserved word as a lower-case quoted name; anything else (an alias with blanks)
+                // keeps its spelling in double quotes.
+                const bool plain = IsPlainName(name) && !IsPgReserved(name);
+                QString quoted = IsPlainName(name) ? name.toLower() : name;
+                quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                k.Kind = plain ? TTok::tkWord : TTok::tkQuotedName;
+                k.Text = plain ? name : QLatin1Char('"') + quoted + QLatin1Char('"');
+            } else if (IsPlainName(name) && !sqlite3_keyword_check(utf8.constData(), utf8.size())) {
+                // A keyword or a name with blanks keeps its brackets: SQLite reads them as a name, while
+                // a "quoted" name that matches no column would silently become a string.
                 k.Kind = TTok::tkWord;
                 k.Text = name;
             }
@@ -263,8 +321,9 @@ void PassNames(TSqlTokens &t)
             if (k.Text.compare(L("@@IDENTITY"), Qt::CaseInsensitive) == 0
                 || k.Text.compare(L("@@SCOPE_IDENTITY"), Qt::CaseInsensitive) == 0) {
                 k.Kind = TTok::tkWord;
-                k.Text = QStringLiteral("last_insert_rowid()");
-            } else if (k.Text.compare(L("@@ROWCOUNT"), Qt::CaseInsensitive) == 0) {
+                // The key the last insert of this session drew from its identity sequence.
+                k.Text = pg ? QStringLiteral("lastval()") : QStringLiteral("last_insert_rowid()");
+            } else if (!pg && k.Text.compare(L("@@ROWCOUNT"), Qt::CaseInsensitive) == 0) {
                 k.Kind = TTok::tkWord;
                 k.Text = QStringLiteral("changes()");
             }
@@ -296,7 +355,8 @@ void PassNames(TSqlTokens &t)
             Blank(t[i + 2]);
         }
     }
-    // Server collations: the case-sensitive ones are what BINARY already does here.
+    // Server collations: the case-sensitive ones are what the default (SQLite BINARY, PostgreSQL's
+    // deterministic collations) already does.
     for (int i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord(L("COLLATE")))
             continue;
@@ -305,7 +365,7 @@ void PassNames(TSqlTokens &t)
             continue;
         const QString c = t[n].Text.toUpper();
         if (c.contains(L("_CI_")) || c.endsWith(L("_CI"))) {
-            t[n].Text = QStringLiteral("UKR_CI");
+            t[n].Text = pg ? QStringLiteral("ukr_ci") : QStringLiteral("UKR_CI");
         } else if (c.contains(L("_CS_")) || c.endsWith(L("_CS")) || c.contains(L("_BIN"))) {
             Blank(t[i]);
             Blank(t[n]);
@@ -326,8 +386,61 @@ void PassNames(TSqlTokens &t)
 
 // Function-call rewrites, innermost first: scanning from the right means every call's arguments
 // are already rewritten when it is reached, and generated text is never scanned again.
-void PassCalls(TSqlTokens &t)
+// T-SQL counts boundaries crossed by DATEDIFF, not completed periods. %1 is the start, %2 the end.
+QString DateDiffFor(const QString &part, bool pg)
 {
+    if (pg) {
+        const QString y1 = QStringLiteral("CAST(date_part('year', CAST(%1 AS timestamp)) AS integer)");
+        const QString y2 = QStringLiteral("CAST(date_part('year', CAST(%2 AS timestamp)) AS integer)");
+        const QString m1 = QStringLiteral("CAST(date_part('month', CAST(%1 AS timestamp)) AS integer)");
+        const QString m2 = QStringLiteral("CAST(date_part('month', CAST(%2 AS timestamp)) AS integer)");
+        if (part == L("year") || part == L("yy") || part == L("yyyy"))
+            return QLatin1Char('(') + y2 + QStringLiteral(" - ") + y1 + QLatin1Char(')');
+        if (part == L("month") || part == L("mm") || part == L("m"))
+            return QStringLiteral("((") + y2 + QStringLiteral(" - ") + y1 + QStringLiteral(") * 12 + ") + m2
+                + QStringLiteral(" - ") + m1 + QLatin1Char(')');
+        if (part == L("day") || part == L("dd") || part == L("d"))
+            return QStringLiteral("(CAST(%2 AS date) - CAST(%1 AS date))");
+        if (part == L("second") || part == L("ss") || part == L("s"))
+            return QStringLiteral("CAST(date_part('epoch', date_trunc('second', CAST(%2 AS timestamp)) - "
+                                  "date_trunc('second', CAST(%1 AS timestamp))) AS integer)");
+        return {};
+    }
+    if (part == L("year") || part == L("yy") || part == L("yyyy"))
+        return QStringLiteral("(CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER))");
+    if (part == L("month") || part == L("mm") || part == L("m"))
+        return QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
+                              " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))");
+    if (part == L("day") || part == L("dd") || part == L("d"))
+        return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)");
+    if (part == L("second") || part == L("ss") || part == L("s"))
+        return QStringLiteral("(CAST(strftime('%s', %2) AS INTEGER) - CAST(strftime('%s', %1) AS INTEGER))");
+    return {};
+}
+
+// PostgreSQL spellings of T-SQL functions the embedded engine gets as registered C++ functions
+// (sqlitefunctions.cpp). Empty when the call stays as written.
+QString PgFunctionFor(const QString &name, int argc)
+{
+    if (argc == 1 && (name == L("year") || name == L("month") || name == L("day")))
+        return QStringLiteral("CAST(date_part('") + name + QStringLiteral("', CAST(%1 AS timestamp)) AS integer)");
+    if (argc == 1 && name == L("len"))
+        return QStringLiteral("length(rtrim(CAST(%1 AS text)))"); // T-SQL ignores trailing blanks
+    // round(double, places) does not exist; numeric rounds halves away from zero as T-SQL does.
+    if (argc == 2 && name == L("round"))
+        return QStringLiteral("CAST(round(CAST(%1 AS numeric), %2) AS double precision)");
+    if (argc == 2 && name == L("charindex"))
+        return QStringLiteral("strpos(%2, %1)");
+    if (argc == 3 && name == L("iif"))
+        return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END");
+    if (argc == 0 && name == L("newid"))
+        return QStringLiteral("gen_random_uuid()");
+    return {};
+}
+
+void PassCalls(TSqlTokens &t, TSqlEngine engine)
+{
+    const bool pg = engine == TSqlEngine::sePostgres;
     const qsizetype sizeLimit = qMax<qsizetype>(200000, t.size() * 64);
     for (int i = t.size() - 1; i >= 0; --i) {
         if (t[i].Kind != TTok::tkWord)
@@ -340,7 +453,7 @@ void PassCalls(TSqlTokens &t)
             continue; // a qualified name such as x.isnull(...) is not ours
         const QString name = t[i].Text.toLower();
         if (name == L("isnull")) {
-            // SQLite parses ISNULL as a postfix operator, so no function of that name could be called.
+            // SQLite parses ISNULL as a postfix operator and PostgreSQL has no such function.
             t[i].Text = QStringLiteral("coalesce");
             continue;
         }
@@ -352,7 +465,12 @@ void PassCalls(TSqlTokens &t)
         TSqlTokens out;
         bool rewritten = true;
         if (name == L("getdate") && args.isEmpty()) {
-            out = Fill(QStringLiteral("datetime('now','localtime')"), {});
+            out = Fill(pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now','localtime')"), {});
+        } else if (pg && !PgFunctionFor(name, args.size()).isEmpty()) {
+            QList<TSqlTokens> values;
+            for (int k = 0; k < args.size(); ++k)
+                values << arg(k);
+            out = Fill(PgFunctionFor(name, args.size()), values);
         } else if (name == L("cast") && args.size() == 1) {
             int as = -1;
             int depth = 0;
@@ -365,7 +483,7 @@ void PassCalls(TSqlTokens &t)
                     as = j;
             }
             TTypeSpec type;
-            const QString templ = as > 0 && ParseType(t, as + 1, close, type) ? CastFor(type) : QString();
+            const QString templ = as > 0 && ParseType(t, as + 1, close, type) ? CastFor(type, pg) : QString();
             rewritten = !templ.isEmpty();
             if (rewritten)
                 out = Fill(templ, {Slice(t, open + 1, as)});
@@ -386,20 +504,24 @@ void PassCalls(TSqlTokens &t)
             QString templ;
             if (IsTextType(type.Base)) {
                 if (style < 0)
-                    templ = CastFor(type);
+                    templ = CastFor(type, pg);
                 else if (bareParam && (style == 104 || style == 108))
-                    templ = QStringLiteral("%1"); // bound already formatted; T-SQL ignores the style for text
+                    // bound already formatted; T-SQL ignores the style for text
+                    templ = pg ? QStringLiteral("CAST(%1 AS text)") : QStringLiteral("%1");
                 else if (style == 104)
-                    templ = QStringLiteral("strftime('%d.%m.%Y', %1)");
+                    templ = pg ? QStringLiteral("to_char(CAST(%1 AS timestamp), 'DD.MM.YYYY')")
+                               : QStringLiteral("strftime('%d.%m.%Y', %1)");
                 else if (style == 108)
-                    templ = QStringLiteral("strftime('%H:%M:%S', %1)");
+                    templ = pg ? QStringLiteral("to_char(CAST(%1 AS timestamp), 'HH24:MI:SS')")
+                               : QStringLiteral("strftime('%H:%M:%S', %1)");
             } else if (IsDateType(type.Base)) {
+                // The schema of each engine defines tsql_date104 (text "dd.mm.yyyy" or a date).
                 if (style == 104)
                     templ = QStringLiteral("tsql_date104(%1)");
                 else if (style < 0)
-                    templ = CastFor(type);
+                    templ = CastFor(type, pg);
             } else if (style < 0) {
-                templ = CastFor(type);
+                templ = CastFor(type, pg);
             }
             // Any other style stays CONVERT, so the engine refuses it instead of guessing.
             rewritten = !templ.isEmpty();
@@ -407,17 +529,7 @@ void PassCalls(TSqlTokens &t)
                 out = Fill(templ, {x});
         } else if (name == L("datediff") && args.size() == 3) {
             const QString part = Text(t, args[0].first, args[0].second).toLower();
-            // T-SQL counts boundaries crossed, not completed periods.
-            QString templ;
-            if (part == L("year") || part == L("yy") || part == L("yyyy"))
-                templ = QStringLiteral("(CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER))");
-            else if (part == L("month") || part == L("mm") || part == L("m"))
-                templ = QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
-                                       " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))");
-            else if (part == L("day") || part == L("dd") || part == L("d"))
-                templ = QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)");
-            else if (part == L("second") || part == L("ss") || part == L("s"))
-                templ = QStringLiteral("(CAST(strftime('%s', %2) AS INTEGER) - CAST(strftime('%s', %1) AS INTEGER))");
+            const QString templ = DateDiffFor(part, pg);
             rewritten = !templ.isEmpty();
             if (rewritten)
                 out = Fill(templ, {arg(1), arg(2)});
@@ -667,6 +779,158 @@ void PassNestedJoins(TSqlTokens &t)
                 t[last].Text.append(QLatin1Char(')'));
             }
         }
+    }
+}
+
+// Index of the '(' that the ')' at close closes; -1 when unbalanced.
+int OpenOf(const TSqlTokens &t, int close)
+{
+    int depth = 0;
+    for (int j = close; j >= 0; --j) {
+        if (t[j].IsSymbol(L(")")))
+            ++depth;
+        else if (t[j].IsSymbol(L("(")) && --depth == 0)
+            return j;
+    }
+    return -1;
+}
+
+// First token of the operand that ends at last: a name (a.b.c), a literal, a parameter, a call or a
+// bracketed expression; -1 when it is none of these.
+int OperandStart(const TSqlTokens &t, int last)
+{
+    if (last < 0)
+        return -1;
+    if (t[last].IsSymbol(L(")"))) {
+        const int open = OpenOf(t, last);
+        if (open < 0)
+            return -1;
+        const int fn = Prev(t, open);
+        return fn >= 0 && t[fn].Kind == TTok::tkWord && !IsKeyword(t[fn]) ? fn : open;
+    }
+    const TTok &k = t[last];
+    if (k.Kind == TTok::tkParam || k.Kind == TTok::tkNumber || k.Kind == TTok::tkString)
+        return last;
+    if (!(k.Kind == TTok::tkQuotedName || (k.Kind == TTok::tkWord && !IsKeyword(k))))
+        return -1;
+    int start = last;
+    while (true) {
+        const int dot = Prev(t, start);
+        if (dot < 0 || !t[dot].IsSymbol(L(".")))
+            break;
+        const int n = Prev(t, dot);
+        if (n < 0 || !(t[n].Kind == TTok::tkWord || t[n].Kind == TTok::tkQuotedName))
+            break;
+        start = n;
+    }
+    return start;
+}
+
+// x LIKE y -> CAST(x AS text) COLLATE "ukr" ILIKE y. PostgreSQL has no LIKE on numbers (the
+// statements match ids with LIKE), none on the case-insensitive name collation, and its LIKE
+// respects case where the server's name collation does not.
+void PassLikePg(TSqlTokens &t)
+{
+    for (int i = t.size() - 1; i >= 0; --i) {
+        if (!t[i].IsWord(L("LIKE")))
+            continue;
+        int last = Prev(t, i);
+        if (last >= 0 && t[last].IsWord(L("NOT")))
+            last = Prev(t, last);
+        const int start = OperandStart(t, last);
+        if (start < 0)
+            continue;
+        t[i].Text = QStringLiteral("ILIKE");
+        const TSqlTokens tail = TSqlTokenizer::Tokenize(QStringLiteral(" AS text) COLLATE \"ukr\""));
+        for (int k = tail.size() - 1; k >= 0; --k)
+            t.insert(last + 1, tail[k]);
+        t.insert(start, TTok{TTok::tkSymbol, QStringLiteral("(")});
+        t.insert(start, TTok{TTok::tkWord, QStringLiteral("CAST")});
+    }
+}
+
+// Code columns hold text (a code may have leading zeros) that statements compare with a number, as
+// in "CodePTPPU = 134". SQL Server converts on the fly; PostgreSQL refuses text = integer, so the
+// number is compared as the text it stands for.
+void PassTextCodesPg(TSqlTokens &t)
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> s;
+        for (const char *c : {"codeptppu", "codet_ppu", "code__sdpu", "code__sp", "code__zv", "code__sn", "code__npro",
+                              "code__srok", "dk__gnzd", "dkg_szsk"})
+            s.insert(QString::fromLatin1(c));
+        return s;
+    }();
+    auto isCode = [&](int j) {
+        return j >= 0 && (t[j].Kind == TTok::tkWord || t[j].Kind == TTok::tkQuotedName)
+            && codes.contains(t[j].Name().toLower());
+    };
+    for (int i = 0; i < t.size(); ++i) {
+        if (!(t[i].IsSymbol(L("=")) || t[i].IsSymbol(L("<>")) || t[i].IsSymbol(L("!="))))
+            continue;
+        const int before = Prev(t, i);
+        const int after = Next(t, i);
+        if (after < 0 || before < 0)
+            continue;
+        if (isCode(before) && t[after].Kind == TTok::tkNumber)
+            t[after] = TTok{TTok::tkString, QLatin1Char('\'') + t[after].Text + QLatin1Char('\'')};
+        else if (isCode(after) && t[before].Kind == TTok::tkNumber)
+            t[before] = TTok{TTok::tkString, QLatin1Char('\'') + t[before].Text + QLatin1Char('\'')};
+    }
+}
+
+// SQL Server sorts NULLs first ascending and last descending; PostgreSQL the other way round. Every
+// ORDER BY item says it explicitly, so lists with missing values keep their order.
+void PassNullOrderPg(TSqlTokens &t)
+{
+    QList<QPair<int, bool>> marks; // insert after index; true: NULLS LAST
+    for (int i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(L("ORDER")))
+            continue;
+        const int by = Next(t, i);
+        if (by < 0 || !t[by].IsWord(L("BY")))
+            continue;
+        int depth = 0;
+        int lastSig = -1;
+        bool explicitNulls = false;
+        auto finish = [&] {
+            if (lastSig >= 0 && !explicitNulls)
+                marks.append({lastSig, t[lastSig].IsWord(L("DESC"))});
+            lastSig = -1;
+            explicitNulls = false;
+        };
+        int j = by + 1;
+        for (; j < t.size(); ++j) {
+            const TTok &k = t[j];
+            if (!k.Significant())
+                continue;
+            if (k.IsSymbol(L("(")) || k.IsWord(L("CASE"))) {
+                ++depth;
+            } else if (k.IsSymbol(L(")")) || k.IsWord(L("END"))) {
+                if (--depth < 0)
+                    break;
+            } else if (depth == 0 && k.IsSymbol(L(","))) {
+                finish();
+                continue;
+            } else if (depth == 0
+                       && (k.IsWord(L("LIMIT")) || k.IsWord(L("OFFSET")) || k.IsWord(L("FOR")) || k.IsWord(L("ROWS"))
+                           || k.IsWord(L("RANGE")) || k.IsWord(L("UNION")) || k.IsWord(L("EXCEPT"))
+                           || k.IsWord(L("INTERSECT")) || k.IsSymbol(L(";")))) {
+                break;
+            } else if (depth == 0 && k.IsWord(L("NULLS"))) {
+                explicitNulls = true;
+            }
+            lastSig = j;
+        }
+        finish();
+        i = by;
+    }
+    std::sort(marks.begin(), marks.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &m : marks) {
+        t.insert(m.first + 1, TTok{TTok::tkWord, m.second ? QStringLiteral("LAST") : QStringLiteral("FIRST")});
+        t.insert(m.first + 1, TTok{TTok::tkSpace, QStringLiteral(" ")});
+        t.insert(m.first + 1, TTok{TTok::tkWord, QStringLiteral("NULLS")});
+        t.insert(m.first + 1, TTok{TTok::tkSpace, QStringLiteral(" ")});
     }
 }
 
@@ -1159,6 +1423,9 @@ bool ParseExec(const TSqlTokens &t, TSqlTranslation &tr)
 
 // ---------------------------------------------------------------------------------------------
 
+template <TSqlEngine E> void PassNamesFor(TSqlTokens &t) { PassNames(t, E); }
+template <TSqlEngine E> void PassCallsFor(TSqlTokens &t) { PassCalls(t, E); }
+
 struct TRuleSet {
     using TPass = void (*)(TSqlTokens &);
     QList<TPass> Passes;      // in order, per statement
@@ -1169,8 +1436,14 @@ struct TRuleSet {
 const TRuleSet *RulesFor(TSqlEngine engine)
 {
     static const TRuleSet sqlite{
-        {PassComments, PassNames, PassCalls, PassSelectInto, PassTop, PassAliasEquals, PassUpdateFrom,
-         PassNestedJoins},
+        {PassComments, PassNamesFor<TSqlEngine::seSQLite>, PassCallsFor<TSqlEngine::seSQLite>, PassSelectInto, PassTop,
+         PassAliasEquals, PassUpdateFrom, PassNestedJoins},
+        true,
+        true};
+    // The server procedures keep their one C++ implementation here as well (see docs/architecture.md).
+    static const TRuleSet postgres{
+        {PassComments, PassNamesFor<TSqlEngine::sePostgres>, PassCallsFor<TSqlEngine::sePostgres>, PassSelectInto,
+         PassTop, PassAliasEquals, PassUpdateFrom, PassNestedJoins, PassLikePg, PassNullOrderPg, PassTextCodesPg},
         true,
         true};
     switch (engine) {
@@ -1179,7 +1452,7 @@ const TRuleSet *RulesFor(TSqlEngine engine)
     case TSqlEngine::seSqlServer:
         return nullptr; // canonical text
     case TSqlEngine::sePostgres:
-        return nullptr; // no rule set yet: the connector does not open this engine
+        return &postgres;
     }
     return nullptr;
 }
@@ -1227,7 +1500,7 @@ TSqlTranslation TSqlDialect::Rewrite(const QString &canonical, TSqlEngine engine
     if (rules->ProceduresInClient) {
         TSqlTokens probe = tokens;
         PassComments(probe);
-        PassNames(probe);
+        PassNames(probe, engine);
         if (ParseExec(probe, tr))
             return tr;
     }
