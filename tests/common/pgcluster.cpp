@@ -30,8 +30,13 @@ bool TPgTestCluster::Selected()
 
 TPgTestCluster TPgTestCluster::FromEnvironment()
 {
+    return Read(qEnvironmentVariable("KELVARO_TEST_PG"));
+}
+
+TPgTestCluster TPgTestCluster::Read(const QString &stateFile)
+{
     TPgTestCluster c;
-    c.FStateFile = qEnvironmentVariable("KELVARO_TEST_PG");
+    c.FStateFile = stateFile;
     QFile f(c.FStateFile);
     if (c.FStateFile.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw EKelvaroError(QStringLiteral("Тестовий сервер бази даних не запущено (KELVARO_TEST_PG=%1)").arg(c.FStateFile));
@@ -82,14 +87,14 @@ QSqlDatabase TPgTestCluster::OpenRaw(const QString &database, const QString &con
     return db;
 }
 
-void TPgTestCluster::RecreateDatabase(const QString &name) const
+void TPgTestCluster::RecreateDatabase(const QString &name, const QString &from) const
 {
     const QString connection = QStringLiteral("kelvaro.test.pgmaintenance");
     {
         QSqlDatabase db = OpenRaw(QStringLiteral("postgres"), connection);
         QSqlQuery q(db);
         for (const QString &sql : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QuoteIdent(name)),
-                                   QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(QuoteIdent(name), QuoteIdent(FTemplate))})
+                                   QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(QuoteIdent(name), QuoteIdent(from.isEmpty() ? FTemplate : from))})
             if (!q.exec(sql)) {
                 const QString error = q.lastError().text();
                 q = QSqlQuery();
@@ -104,13 +109,31 @@ void TPgTestCluster::RecreateDatabase(const QString &name) const
     QSqlDatabase::removeDatabase(connection);
 }
 
-void TPgTestCluster::Restart() const
+namespace {
+void RunScript(const QStringList &args, const QString &what)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), {Script(), QStringLiteral("restart"), FStateFile});
-    if (!p.waitForFinished(90000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw EKelvaroError(QStringLiteral("Не вдалося перезапустити тестовий сервер: ") + QString::fromLocal8Bit(p.readAll()));
+    p.start(QStringLiteral("bash"), QStringList{Script()} + args);
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw EKelvaroError(what + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll()).trimmed());
+}
+} // namespace
+
+void TPgTestCluster::Restart() const
+{
+    RunScript({QStringLiteral("restart"), FStateFile}, QStringLiteral("Не вдалося перезапустити тестовий сервер"));
+}
+
+TPgTestCluster TPgTestCluster::StartOwn(const QString &stateFile, const QString &admin)
+{
+    RunScript({QStringLiteral("start"), stateFile, admin}, QStringLiteral("Тестовий сервер не запущено"));
+    return Read(stateFile);
+}
+
+void TPgTestCluster::StopOwn() const
+{
+    RunScript({QStringLiteral("stop"), FStateFile}, QStringLiteral("Тестовий сервер не зупинено"));
 }
 
 QString TPgTestCluster::Uri(const QString &database) const

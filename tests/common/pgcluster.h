@@ -19,8 +19,14 @@ public:
     QString Template() const { return FTemplate; }
     // The database of this test program: its name, made from the program's name.
     static QString ProgramDatabaseName();
-    // Drops the named database if it is there and copies the template into it.
-    void RecreateDatabase(const QString &name) const;
+    // Drops the named database if it is there and copies the template (or another database, which
+    // nobody may be connected to) into it.
+    void RecreateDatabase(const QString &name, const QString &from = {}) const;
+    // A private cluster of its own for a program that is not run by CTest (the benchmarks): started
+    // with the template made by kelvaro-admin (admin: its path), stopped by StopOwn. Throws when the
+    // server programs are missing or the server does not start.
+    static TPgTestCluster StartOwn(const QString &stateFile, const QString &admin);
+    void StopOwn() const;
     // Opens a connection of its own (QPSQL, no connector) on a database of the cluster; throws.
     QSqlDatabase OpenRaw(const QString &database, const QString &connectionName) const;
     // pg_ctl restart -m fast: every open connection is cut; waits until the server accepts again.
@@ -29,5 +35,6 @@ public:
     QString Uri(const QString &database) const;
 
 private:
+    static TPgTestCluster Read(const QString &stateFile);
     QString FStateFile, FHost, FPort, FUser, FTemplate;
 };

@@ -1,22 +1,31 @@
 #include "testdb.h"
 #include "pgcluster.h"
 #include "db/connector.h"
+#include "db/errors.h"
 #include "server/demouniversity.h"
 #include "server/embeddeddatabase.h"
 #include <QDir>
 #include <QFile>
 
 namespace {
+TConnectionInfo ServerInfo(const TPgTestCluster &cluster, const QString &database)
+{
+    TConnectionInfo info;
+    info.FKind = TSqlEngine::sePostgres;
+    info.FServer = cluster.Host();
+    info.FDb = database;
+    info.FLogin = cluster.User();
+    return info;
+}
+
+QString ServerName(const QString &name) { return TPgTestCluster::ProgramDatabaseName() + QLatin1Char('_') + name; }
+QString FileName(const QString &dir, const QString &name) { return QDir(dir).filePath(name + QStringLiteral(".db")); }
+
 // The program's database of the cluster; the name is the same in every process of the program.
 QString OpenOnServer(const TPgTestCluster &cluster)
 {
     const QString name = TPgTestCluster::ProgramDatabaseName();
-    TConnectionInfo info;
-    info.FKind = TSqlEngine::sePostgres;
-    info.FServer = cluster.Host();
-    info.FDb = name;
-    info.FLogin = cluster.User();
-    Connector().ConnectionInfo() = info;
+    Connector().ConnectionInfo() = ServerInfo(cluster, name);
     Connector().SetConnectionStr(QString());
     Connector().ReopenShared(false);
     return cluster.Uri(name);
@@ -39,6 +48,41 @@ void OpenTestDatabase(const QString &where)
 }
 
 bool TestOnServer() { return TPgTestCluster::Selected(); }
+
+QSqlDatabase CreateNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName)
+{
+    TConnector::CloseNamed(connectionName);
+    if (TestOnServer()) {
+        const TPgTestCluster cluster = TPgTestCluster::FromEnvironment();
+        cluster.RecreateDatabase(ServerName(name));
+        return TConnector::OpenNamed(ServerInfo(cluster, ServerName(name)), connectionName);
+    }
+    const QString path = FileName(dir, name);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    return TEmbeddedDatabase::CreateNamed(path, connectionName);
+}
+
+void CopyNamedTestDatabase(const QString &dir, const QString &from, const QString &to)
+{
+    if (TestOnServer()) {
+        TPgTestCluster::FromEnvironment().RecreateDatabase(ServerName(to), ServerName(from));
+        return;
+    }
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(FileName(dir, to) + QLatin1String(suffix));
+    if (!QFile::copy(FileName(dir, from), FileName(dir, to)))
+        throw EKelvaroError(QStringLiteral("Не вдалося скопіювати тестову базу даних %1").arg(from));
+}
+
+QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName)
+{
+    if (TestOnServer())
+        return TConnector::OpenNamed(ServerInfo(TPgTestCluster::FromEnvironment(), ServerName(name)), connectionName, false);
+    TConnectionInfo info;
+    info.FServer = FileName(dir, name);
+    return TConnector::OpenNamed(info, connectionName, false);
+}
 
 QString CreateTestDatabase(const QString &dir, bool demo)
 {

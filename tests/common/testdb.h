@@ -4,6 +4,7 @@
 // for the server (KELVARO_TEST_ENGINE=postgresql, set by the "postgresql" CTest label): then it is
 // this program's own database in the private test cluster (see pgcluster.h), copied anew from the
 // template on every call.
+#include <QSqlDatabase>
 #include <QString>
 
 // Creates "kelvaro-test.db" in dir (which must exist and be empty of it) or, on the server, the
@@ -15,6 +16,13 @@ QString CreateTestDatabase(const QString &dir, bool demo = false);
 // Opens, as the shared connection, a database CreateTestDatabase made (given what it returned) from
 // another process of the same test program: a client of a load or fault test.
 void OpenTestDatabase(const QString &where);
+
+// Databases of the program besides the shared one, by a short name unique in the program (letters,
+// digits, "_"): a file "<name>.db" in dir, or on the server the database "kt_<program>_<name>".
+// A fresh one holds the schema and the reference data; a copy needs its source closed.
+QSqlDatabase CreateNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName);
+void CopyNamedTestDatabase(const QString &dir, const QString &from, const QString &to);
+QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName);
 
 // Whether the tests of this run work on the server engine.
 bool TestOnServer();
