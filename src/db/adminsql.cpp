@@ -1,4 +1,5 @@
 #include "admincommand.h"
+#include "admindatabase.h"
 #include "connector.h"
 #include "errors.h"
 #include "query.h"
@@ -11,7 +12,7 @@
 // tab-separated with a header line (NULL as an empty field). --param NAME=VALUE binds text;
 // --rewrite prints what the statement becomes on the embedded engine instead of running it.
 namespace {
-const char *const kUsage = "Використання: kelvaro-admin sql --db FILE [--param NAME=VALUE]... \"STATEMENT\"\n"
+const char *const kUsage = "Використання: kelvaro-admin sql --db FILE|URI [--param NAME=VALUE]... \"STATEMENT\"\n"
                            "              kelvaro-admin sql --rewrite \"STATEMENT\"\n";
 
 // One field on one line, and nothing a terminal would act on: a stored value could otherwise move
@@ -95,7 +96,7 @@ int AdminSql(TAdminContext &ctx)
         ctx.Err << kUsage;
         return 2;
     }
-    if (!QFileInfo::exists(db)) {
+    if (!TAdminDatabase::IsUri(db) && !QFileInfo::exists(db)) {
         ctx.Err << "Файл бази даних не знайдено: " << db << "\n";
         return 1;
     }
@@ -111,7 +112,7 @@ int AdminSql(TAdminContext &ctx)
     }
     int rc = 0;
     try {
-        Connector().OpenEmbedded(db, IsPlainSelect(stmt.first()));
+        TAdminDatabase::OpenShared(db, false, IsPlainSelect(stmt.first()));
         const qint64 before = TotalChanges();
         q.Open();
         if (q.FieldCount() > 0) {
@@ -140,6 +141,6 @@ int AdminSql(TAdminContext &ctx)
 }
 
 const bool registered = TAdminCommands::Register(
-    {QStringLiteral("sql"), QStringLiteral("sql --db FILE [--param NAME=VALUE]... \"STATEMENT\" | sql --rewrite \"STATEMENT\""),
+    {QStringLiteral("sql"), QStringLiteral("sql --db FILE|URI [--param NAME=VALUE]... \"STATEMENT\" | sql --rewrite \"STATEMENT\""),
      AdminSql});
 } // namespace

@@ -72,6 +72,37 @@ QList<QPair<QString, QString>> Attributes(const QString &s)
     return out;
 }
 
+// "host,port" (or "/socket/folder,port") -> host and port; the port is empty when not given.
+QPair<QString, QString> HostAndPort(const QString &server)
+{
+    QString host = server.trimmed();
+    const qsizetype comma = host.lastIndexOf(QLatin1Char(','));
+    if (comma > 0) {
+        bool ok = false;
+        host.mid(comma + 1).trimmed().toUShort(&ok);
+        if (ok)
+            return {host.left(comma).trimmed(), host.mid(comma + 1).trimmed()};
+    }
+    return {host, QString()};
+}
+
+bool IsSocketFolder(const QString &host) { return host.startsWith(QLatin1Char('/')); }
+
+// libpq's modes; anything else is refused rather than passed on into the connection options.
+QString CheckedSslMode(const QString &mode)
+{
+    const QString m = mode.trimmed().toLower();
+    if (m.isEmpty())
+        return QStringLiteral("verify-full");
+    static const QStringList known = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                      QStringLiteral("require"), QStringLiteral("verify-ca"),
+                                      QStringLiteral("verify-full")};
+    if (!known.contains(m))
+        throw EDatabaseError(QStringLiteral("Невідомий режим TLS для PostgreSQL: %1 (можливі: %2)")
+                                 .arg(mode, known.join(QStringLiteral(", "))));
+    return m;
+}
+
 QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName, bool mayCreate)
 {
     QSqlDatabase db;
@@ -96,8 +127,25 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName,
         db.setDatabaseName(TConnector::BuildConncetionString(info));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=30"));
         break;
-    default:
-        throw EDatabaseError(QStringLiteral("Цей вид з'єднання ще не підтримується"));
+    case TSqlEngine::sePostgres: {
+        const auto [host, port] = HostAndPort(info.FServer);
+        if (host.isEmpty() || info.FDb.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("Не вказано сервер або назву бази даних PostgreSQL"));
+        // Over TCP the server must prove who it is; through a local socket the system does.
+        QString options = QStringLiteral("connect_timeout=15;application_name=kelvaro");
+        if (!IsSocketFolder(host))
+            options += QStringLiteral(";sslmode=") + CheckedSslMode(info.FSslMode);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(host);
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setDatabaseName(info.FDb);
+        db.setUserName(info.FLogin);
+        // Empty: libpq takes it from PGPASSWORD or the password file, as its own tools do.
+        db.setPassword(info.FPass);
+        db.setConnectOptions(options);
+        break;
+    }
     }
     const auto fail = [&](const QSqlError &e) {
         db.close();
@@ -245,8 +293,18 @@ QString TConnector::BuildConncetionString(const TConnectionInfo &info, bool with
             s += QStringLiteral(";PWD=") + Quote(info.FPass);
         return s + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
     }
-    case TSqlEngine::sePostgres:
-        break;
+    case TSqlEngine::sePostgres: {
+        const auto [host, port] = HostAndPort(info.FServer);
+        QString s = QStringLiteral("Engine=PostgreSQL;Server=") + Quote(host);
+        if (!port.isEmpty())
+            s += QStringLiteral(";Port=") + port;
+        s += QStringLiteral(";Database=") + Quote(info.FDb) + QStringLiteral(";UID=") + Quote(info.FLogin);
+        if (withPassword)
+            s += QStringLiteral(";PWD=") + Quote(info.FPass);
+        if (!info.FSslMode.isEmpty())
+            s += QStringLiteral(";SslMode=") + Quote(info.FSslMode);
+        return s;
+    }
     }
     throw EKelvaroError(QStringLiteral("Цей вид з'єднання ще не підтримується.(BuildConncetionString)"));
 }
@@ -259,9 +317,12 @@ TConnectionInfo TConnector::ParseConnectionString(const QString &connStr)
     for (const auto &[key, value] : Attributes(connStr)) {
         const QString k = key.toLower();
         if (k == QLatin1String("engine")) {
-            if (value.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+            if (value.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+                info.FKind = TSqlEngine::sePostgres;
+            else if (value.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+                info.FKind = TSqlEngine::seSQLite;
+            else
                 throw EKelvaroError(QStringLiteral("Цей вид з'єднання ще не підтримується.(ParseConnectionString)"));
-            info.FKind = TSqlEngine::seSQLite;
         } else if (k == QLatin1String("driver")) {
             odbc = true;
             info.FKind = TSqlEngine::seSqlServer;
@@ -270,7 +331,9 @@ TConnectionInfo TConnector::ParseConnectionString(const QString &connStr)
         } else if (k == QLatin1String("port")) {
             port = value;
         } else if (k == QLatin1String("database")) {
-            (odbc ? info.FDb : info.FServer) = value;
+            (odbc || info.FKind == TSqlEngine::sePostgres ? info.FDb : info.FServer) = value;
+        } else if (k == QLatin1String("sslmode")) {
+            info.FSslMode = value;
         } else if (k == QLatin1String("uid")) {
             info.FLogin = value;
         } else if (k == QLatin1String("pwd")) {

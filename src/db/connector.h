@@ -14,11 +14,15 @@ class TConnectionInfo {
 public:
     // Embedded (SQLite): FServer holds the database file path; database, login and password do not apply.
     // SQL Server: FServer is "host" or "host,port".
+    // PostgreSQL: FServer is "host", "host,port" or the folder of the server's Unix socket ("/run/postgresql",
+    // optionally ",port"). Over TCP the connection is encrypted and the server's certificate and name
+    // are checked (FSslMode empty means verify-full); a socket needs no TLS.
     TSqlEngine FKind = TSqlEngine::seSQLite;
     QString FDb;
     QString FLogin;
     QString FPass;
     QString FServer;
+    QString FSslMode; // PostgreSQL over TCP: libpq's sslmode; empty = verify-full
     // Embedded only: open the file read-only (it must exist); and open it even when its schema is
     // newer than this program knows (only a check that reads and reports may ask for that).
     bool FReadOnly = false;

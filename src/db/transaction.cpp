@@ -43,6 +43,15 @@ TTransaction::TTransaction(QSqlDatabase db, TLock lock) : FDb(std::move(db))
         Exec(lock == TLock::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } else if (!FDb.transaction()) {
         throw EDatabaseError(FDb.lastError().text(), FDb.lastError().nativeErrorCode());
+    } else if (engine == TSqlEngine::sePostgres && lock == TLock::Immediate) {
+        // The embedded engine's one-writer lock: the scopes that read before they write queue up
+        // behind each other across all clients; the lock ends with the transaction.
+        try {
+            Exec(QStringLiteral("SELECT pg_advisory_xact_lock(7411)"));
+        } catch (...) {
+            FDb.rollback();
+            throw;
+        }
     }
     ++depth;
     FOpen = true;

@@ -1,6 +1,7 @@
 // kelvaro-admin recalc: the full recalculation of one teaching year without the window, by the
 // one-pass method, with a progress line on a terminal and a summary at the end.
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverinfo.h"
@@ -12,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-const char *const kUsage = "Використання: kelvaro-admin recalc --db FILE --year YYYY-YYYY [--heads]\n";
+const char *const kUsage = "Використання: kelvaro-admin recalc --db FILE|URI --year YYYY-YYYY [--heads]\n";
 
 // The engine's messages have nobody to confirm them here: they are counted for the summary.
 class TCountingSink : public IRatingSink {
@@ -49,17 +50,14 @@ int AdminRecalc(TAdminContext &ctx)
         ctx.Err << "Навчальний рік має вигляд РРРР-РРРР, наприклад 2018-2019: " << year << "\n";
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
     const QString connection = QStringLiteral("kelvaro.recalc");
     int rc = 0;
     try {
-        TConnectionInfo info;
-        info.FKind = TSqlEngine::seSQLite;
-        info.FServer = path;
-        QSqlDatabase db = TConnector::OpenNamed(info, connection);
+        QSqlDatabase db = TAdminDatabase::Open(path, connection, false);
         // A year outside the database's list would get a row of zeros for every person.
         RequireRatingYear(db, year);
         const bool heads = a.Flag(QStringLiteral("heads"));
@@ -97,5 +95,5 @@ int AdminRecalc(TAdminContext &ctx)
 }
 
 const bool registered = TAdminCommands::Register(
-    {QStringLiteral("recalc"), QStringLiteral("recalc --db FILE --year YYYY-YYYY [--heads]"), AdminRecalc});
+    {QStringLiteral("recalc"), QStringLiteral("recalc --db FILE|URI --year YYYY-YYYY [--heads]"), AdminRecalc});
 } // namespace

@@ -1,6 +1,7 @@
 // kelvaro-admin report: builds a named report without a display, the format chosen by the output
 // file's extension; --list prints every report with its parameters.
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "reportexport.h"
@@ -8,7 +9,7 @@
 
 namespace {
 const char *const kUsage =
-    "Використання: kelvaro-admin report --db FILE --name NAME [--year YYYY-YYYY] [--param KEY=VALUE]... --out FILE [--force]\n"
+    "Використання: kelvaro-admin report --db FILE|URI --name NAME [--year YYYY-YYYY] [--param KEY=VALUE]... --out FILE [--force]\n"
     "              kelvaro-admin report --list\n"
     "Формат за розширенням файлу: .pdf, .rtf, .odt, .xlsx, .csv\n";
 
@@ -84,14 +85,14 @@ int AdminReport(TAdminContext &ctx)
         ctx.Err << "Файл уже існує: " << out << " (--force, щоб замінити)\n";
         return 1;
     }
-    if (!QFileInfo(dbPath).isFile()) {
+    if (!TAdminDatabase::IsUri(dbPath) && !QFileInfo(dbPath).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << dbPath << "\n";
         return 1;
     }
     try {
         // The template first: a missing one is reported before any work on the database.
         const TReportTemplate tmpl = LoadReportTemplate(*def);
-        Connector().OpenEmbedded(dbPath);
+        TAdminDatabase::OpenShared(dbPath, false);
         TReportData data = def->LoadData(params);
         AddGlobalVariables(data);
         const auto document = PrepareReport(*def, tmpl, data);
@@ -109,6 +110,6 @@ int AdminReport(TAdminContext &ctx)
 
 const bool registered = TAdminCommands::Register(
     {QStringLiteral("report"),
-     QStringLiteral("report --db FILE --name NAME [--year YYYY-YYYY] [--param KEY=VALUE]... --out FILE | --list"),
+     QStringLiteral("report --db FILE|URI --name NAME [--year YYYY-YYYY] [--param KEY=VALUE]... --out FILE | --list"),
      AdminReport, true});
 } // namespace

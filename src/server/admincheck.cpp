@@ -1,4 +1,5 @@
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "referencedata.h"
@@ -15,18 +16,19 @@ int AdminCheck(TAdminContext &ctx)
     const QString path = a.Value(QStringLiteral("db"));
     const QStringList unknown = a.Unknown({QStringLiteral("db")});
     if (path.isEmpty() || !unknown.isEmpty() || !a.Positional().isEmpty()) {
-        ctx.Err << "Використання: kelvaro-admin check --db FILE\n";
+        ctx.Err << "Використання: kelvaro-admin check --db FILE|URI\n";
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
     const QString name = QStringLiteral("kelvaro.admin.check");
     int rc = 0;
     try {
-        TConnectionInfo info;
-        info.FServer = QFileInfo(path).absoluteFilePath();
+        TConnectionInfo info = TAdminDatabase::Parse(path);
+        if (info.FKind == TSqlEngine::seSQLite)
+            info.FServer = QFileInfo(path).absoluteFilePath();
         // Read-only: a check changes nothing, so it works in a folder the user cannot write, and it
         // reports a newer schema instead of refusing to look.
         info.FReadOnly = true;
@@ -54,5 +56,5 @@ int AdminCheck(TAdminContext &ctx)
 }
 
 const bool registered =
-    TAdminCommands::Register({QStringLiteral("check"), QStringLiteral("check --db FILE"), AdminCheck});
+    TAdminCommands::Register({QStringLiteral("check"), QStringLiteral("check --db FILE|URI"), AdminCheck});
 } // namespace

@@ -1,4 +1,5 @@
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "demouniversity.h"
@@ -37,7 +38,7 @@ int AdminDemo(TAdminContext &ctx)
     if (path.isEmpty() || !unknown.isEmpty() || !a.Positional().isEmpty()) {
         if (!unknown.isEmpty())
             ctx.Err << "Невідомий параметр: --" << unknown.first() << "\n";
-        ctx.Err << "Використання: kelvaro-admin demo --db FILE [--staff N] [--years N] [--records N] [--seed N] "
+        ctx.Err << "Використання: kelvaro-admin demo --db FILE|URI [--staff N] [--years N] [--records N] [--seed N] "
                    "[--year YYYY-YYYY] [--logins FILE]\n";
         return 2;
     }
@@ -79,7 +80,8 @@ int AdminDemo(TAdminContext &ctx)
     try {
         QElapsedTimer timer;
         timer.start();
-        QSqlDatabase db = TEmbeddedDatabase::CreateNamed(path, name);
+        QSqlDatabase db = TAdminDatabase::Open(path, name, true);
+        TEmbeddedDatabase::Prepare(db);
         // The passwords exist nowhere else: they are written out (and on disk) before the staff are
         // committed, so no moment leaves staff whose passwords are lost. A failed commit removes them.
         const TDemoResult r = TDemoUniversity::Generate(db, o, [&](const TDemoResult &result) {
@@ -114,6 +116,6 @@ int AdminDemo(TAdminContext &ctx)
 
 const bool registered = TAdminCommands::Register(
     {QStringLiteral("demo"),
-     QStringLiteral("demo --db FILE [--staff N] [--years N] [--records N] [--seed N] [--year YYYY-YYYY] [--logins FILE]"),
+     QStringLiteral("demo --db FILE|URI [--staff N] [--years N] [--records N] [--seed N] [--year YYYY-YYYY] [--logins FILE]"),
      AdminDemo});
 } // namespace

@@ -1,12 +1,13 @@
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "embeddeddatabase.h"
 #include "schema.h"
 #include <QCoreApplication>
 
-// kelvaro-admin init: creates an embedded database (or brings an existing one up to date) with the
-// schema and the reference data.
+// kelvaro-admin init: creates an embedded database (or brings an existing one up to date), or the
+// schema in an empty server database, with the reference data.
 namespace {
 int AdminInit(TAdminContext &ctx)
 {
@@ -14,12 +15,13 @@ int AdminInit(TAdminContext &ctx)
     const QString path = a.Value(QStringLiteral("db"));
     const QStringList unknown = a.Unknown({QStringLiteral("db")});
     if (path.isEmpty() || !unknown.isEmpty() || !a.Positional().isEmpty()) {
-        ctx.Err << "Використання: kelvaro-admin init --db FILE\n";
+        ctx.Err << "Використання: kelvaro-admin init --db FILE|URI\n";
         return 2;
     }
     const QString name = QStringLiteral("kelvaro.admin.init");
     try {
-        QSqlDatabase db = TEmbeddedDatabase::CreateNamed(path, name);
+        QSqlDatabase db = TAdminDatabase::Open(path, name, true);
+        TEmbeddedDatabase::Prepare(db);
         const QStringList problems = TSchema::Check(db);
         db = QSqlDatabase();
         TConnector::CloseNamed(name);
@@ -53,7 +55,7 @@ int AdminDefaultDb(TAdminContext &ctx)
     return 0;
 }
 
-const bool registered = TAdminCommands::Register({QStringLiteral("init"), QStringLiteral("init --db FILE"), AdminInit});
+const bool registered = TAdminCommands::Register({QStringLiteral("init"), QStringLiteral("init --db FILE|URI"), AdminInit});
 const bool registeredDefault =
     TAdminCommands::Register({QStringLiteral("default-db"), QStringLiteral("default-db"), AdminDefaultDb});
 } // namespace

@@ -7,6 +7,7 @@ void TEmbeddedDatabase::Prepare(QSqlDatabase &db)
 {
     TSchema::Upgrade(db);
     TReferenceData::Load(db);
+    TSchema::SyncKeys(db);
 }
 
 void TEmbeddedDatabase::Create(const QString &path)

@@ -13,6 +13,6 @@ public:
     // The same on a connection of the caller's own name (tools, workers); the caller closes it with
     // TConnector::CloseNamed.
     static QSqlDatabase CreateNamed(const QString &path, const QString &connectionName);
-    // Schema and reference data on an already open embedded connection.
+    // Schema and reference data on an already open connection, embedded or server.
     static void Prepare(QSqlDatabase &db);
 };

@@ -1,7 +1,9 @@
 #include "schema.h"
 #include "migrations.h"
 #include "db/errors.h"
+#include "db/query.h"
 #include "db/serverobjects.h"
+#include <QFile>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,10 +48,10 @@ void CheckUniqueKeys(QSqlDatabase &db, const QMap<QString, QString> &present, QS
             columns += QStringLiteral(", ") + QString::fromLatin1(k.Second);
             notNull += QStringLiteral(" AND ") + QString::fromLatin1(k.Second) + QStringLiteral(" IS NOT NULL");
         }
-        // Names come from the fixed list above.
+        // Names come from the fixed list above. The text is one that every engine takes.
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT count(*), ifnull(sum(n) - count(*), 0) FROM (SELECT count(*) AS n FROM %1 "
-                                   "WHERE %2 GROUP BY %3 HAVING count(*) > 1)")
+        if (!q.exec(QStringLiteral("SELECT count(*), coalesce(sum(n) - count(*), 0) FROM (SELECT count(*) AS n FROM %1 "
+                                   "WHERE %2 GROUP BY %3 HAVING count(*) > 1) doubles")
                         .arg(table, notNull, columns)) ||
             !q.next()) {
             problems << QStringLiteral("Не вдалося перевірити повтори в таблиці %1: %2").arg(table, q.lastError().text());
@@ -63,10 +65,22 @@ void CheckUniqueKeys(QSqlDatabase &db, const QMap<QString, QString> &present, QS
     }
 }
 
+bool IsServer(QSqlDatabase &db) { return EngineOf(db) == TSqlEngine::sePostgres; }
+
 QStringList ReadColumns(QSqlDatabase &db, const QString &table)
 {
     QStringList cols;
     QSqlQuery q(db);
+    if (IsServer(db)) {
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                                 "AND table_name = lower(?) ORDER BY ordinal_position"));
+        q.addBindValue(table);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+        while (q.next())
+            cols << q.value(0).toString();
+        return cols;
+    }
     // The name comes from sqlite_master or from our own list, never from outside input.
     if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
         throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
@@ -129,12 +143,67 @@ int TSchema::CodeVersion()
 
 int TSchema::DatabaseVersion(QSqlDatabase &db)
 {
-    return TMigrations::Version(db);
+    if (!IsServer(db))
+        return TMigrations::Version(db);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT to_regclass('schemaversion') IS NOT NULL")) || !q.next())
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+    if (!q.value(0).toBool())
+        return 0;
+    if (!q.exec(QStringLiteral("SELECT coalesce(max(Version), 0) FROM SchemaVersion")) || !q.next())
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+    return q.value(0).toInt();
+}
+
+static void InitSchemaResources()
+{
+    // The script lives in a static library's resources; register them before the first read.
+    Q_INIT_RESOURCE(schemascripts);
+}
+
+QString TSchema::PostgresScript()
+{
+    InitSchemaResources();
+    QFile f(QStringLiteral(":/sql/postgresql/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Сценарій схеми PostgreSQL не знайдено в програмі"));
+    return QString::fromUtf8(f.readAll());
 }
 
 void TSchema::Upgrade(QSqlDatabase &db)
 {
-    TMigrations::Apply(db, TMigrations::All());
+    if (!IsServer(db)) {
+        TMigrations::Apply(db, TMigrations::All());
+        return;
+    }
+    // The server's schema is created whole by one script, as one transaction (a script sent in one
+    // piece runs in one implicit transaction), so a failure leaves the database empty.
+    const int version = DatabaseVersion(db);
+    if (version == CodeVersion())
+        return;
+    if (version > CodeVersion())
+        throw EDatabaseError(QStringLiteral("База даних має новішу версію схеми (%1), ніж знає ця програма (%2). "
+                                            "Оновіть програму Кельваро, щоб працювати з цією базою даних.")
+                                 .arg(version)
+                                 .arg(CodeVersion()));
+    if (version > 0)
+        throw EDatabaseError(QStringLiteral("Схема бази даних PostgreSQL має версію %1; ця програма створює лише нову "
+                                            "схему (версія %2) у порожній базі даних")
+                                 .arg(version)
+                                 .arg(CodeVersion()));
+    QSqlQuery q(db);
+    if (!q.exec(PostgresScript()))
+        throw EDatabaseError(QStringLiteral("Не вдалося створити схему PostgreSQL: %1").arg(q.lastError().text()),
+                             q.lastError().nativeErrorCode());
+}
+
+void TSchema::SyncKeys(QSqlDatabase &db)
+{
+    if (!IsServer(db))
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT kelvaro_sync_keys()")))
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), q.lastQuery());
 }
 
 QStringList TSchema::Check(QSqlDatabase &db)
@@ -150,16 +219,24 @@ QStringList TSchema::Check(QSqlDatabase &db)
             problems << QStringLiteral("Версія схеми %1 новіша, ніж знає програма (%2)").arg(v).arg(CodeVersion());
 
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
-            problems << QStringLiteral("Перевірка цілісності не виконалась: %1").arg(q.lastError().text());
-        while (q.next()) {
-            const QString line = q.value(0).toString();
-            if (line != QLatin1String("ok"))
-                problems << QStringLiteral("Цілісність: %1").arg(line);
+        // The server keeps its own files sound; the embedded file is checked page by page.
+        if (!IsServer(db)) {
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+                problems << QStringLiteral("Перевірка цілісності не виконалась: %1").arg(q.lastError().text());
+            while (q.next()) {
+                const QString line = q.value(0).toString();
+                if (line != QLatin1String("ok"))
+                    problems << QStringLiteral("Цілісність: %1").arg(line);
+            }
         }
 
         QMap<QString, QString> present; // lower-case name → type
-        if (!q.exec(QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view', 'index')")))
+        const QString objects = IsServer(db)
+            ? QStringLiteral("SELECT lower(c.relname), CASE c.relkind WHEN 'r' THEN 'table' WHEN 'v' THEN 'view' "
+                             "ELSE 'index' END FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'i')")
+            : QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view', 'index')");
+        if (!q.exec(objects))
             throw EDatabaseError(q.lastError().text());
         while (q.next())
             present.insert(q.value(0).toString(), q.value(1).toString());
@@ -181,7 +258,8 @@ QStringList TSchema::Check(QSqlDatabase &db)
             if (present.value(view.toLower()) != QLatin1String("view"))
                 problems << QStringLiteral("Немає представлення %1").arg(view);
         // An older version misses the newer indexes by design: the version problem says it.
-        if (v == CodeVersion())
+        // The server script names its indexes as the SQL Server one does; its unique keys are checked below.
+        if (v == CodeVersion() && !IsServer(db))
             for (const QString &index : e.Indexes)
                 if (present.value(index.toLower()) != QLatin1String("index"))
                     problems << QStringLiteral("Немає індексу %1").arg(index);

@@ -44,6 +44,8 @@ TSqlEngine TfrmConnection::KindFromName(const QString &name)
 {
     if (name.compare(QLatin1String("SqlServer"), Qt::CaseInsensitive) == 0)
         return TSqlEngine::seSqlServer;
+    if (name.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        return TSqlEngine::sePostgres;
     return TSqlEngine::seSQLite;
 }
 
@@ -75,6 +77,7 @@ TfrmConnection::TfrmConnection(QWidget *parent, TSettingsPtr settings)
     cbKind->setObjectName(QStringLiteral("cbKind"));
     cbKind->addItem(QStringLiteral("Вбудована база даних"), int(TSqlEngine::seSQLite));
     cbKind->addItem(QStringLiteral("SQL Server (ODBC)"), int(TSqlEngine::seSqlServer));
+    cbKind->addItem(QStringLiteral("PostgreSQL"), int(TSqlEngine::sePostgres));
     cbServers = new QComboBox(this);
     cbServers->setObjectName(QStringLiteral("cbServers"));
     cbServers->setEditable(true);
@@ -239,6 +242,11 @@ void TfrmConnection::UpdateKind()
 {
     const bool embedded = Kind() == TSqlEngine::seSQLite;
     FServerLabel->setText(embedded ? QStringLiteral("Файл бази даних") : QStringLiteral("Назва сервера"));
+    // PostgreSQL: a host (",port" after it) or the folder of the server's socket on this machine.
+    cbServers->setToolTip(Kind() == TSqlEngine::sePostgres
+                              ? QStringLiteral("Вузол або вузол,порт; для сервера на цьому комп'ютері — тека сокета "
+                                               "(наприклад, /var/run/postgresql)")
+                              : QString());
     for (QLineEdit *e : {edtDB, edtUser, edtPass})
         e->setEnabled(!embedded);
     btnBrowse->setVisible(embedded);
@@ -304,6 +312,9 @@ bool TfrmConnection::TryConnect(const QString &server)
     info.FDb = embedded ? QString() : edtDB->text();
     info.FLogin = embedded ? QString() : edtUser->text();
     info.FPass = embedded ? QString() : edtPass->text();
+    // TLS with the certificate and host name checked unless the administrator relaxed it here.
+    info.FSslMode = info.FKind == TSqlEngine::sePostgres ? FSettings->ReadString(C, QStringLiteral("PgSslMode"), QString())
+                                                         : QString();
     con.SetConnectionStr(QString());
     con.SplashText(QStringLiteral("Підключення до сервера"));
     return con.TestInBackground(con.ConnectionString(), 1, nullptr,
@@ -316,8 +327,12 @@ void TfrmConnection::aConnectExecute(bool byProgram)
     if (FConnectorType == ctConnect)
         con.SplashText(QStringLiteral("Перевірка актуальності полів даних"));
     // The embedded database has no database name, login or password to check.
+    // Through a PostgreSQL server's local socket the system vouches for the user: no password needed.
+    const int chosen = SelectedServer();
+    const QString server = chosen >= 0 && chosen < FServers.size() ? FServers.at(chosen) : cbServers->currentText().trimmed();
+    const bool socket = Kind() == TSqlEngine::sePostgres && server.startsWith(QLatin1Char('/'));
     if (Kind() != TSqlEngine::seSQLite
-        && (edtDB->text().isEmpty() || edtUser->text().isEmpty() || edtPass->text().isEmpty())) {
+        && (edtDB->text().isEmpty() || edtUser->text().isEmpty() || (edtPass->text().isEmpty() && !socket))) {
         ShowWarning(QStringLiteral("Заповніть всі поля для підключення"), this);
         if (FConnectorType == ctConnect)
             done(mrRetry);
