@@ -26,3 +26,8 @@ QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, cons
 
 // Whether the tests of this run work on the server engine.
 bool TestOnServer();
+
+// How long a statement of this connection waits for another connection's lock before it fails.
+void SetLockWait(QSqlDatabase &db, int milliseconds);
+// The column definition of a key the database assigns, for the tables tests make of their own.
+QString TestKeyColumn(const QString &name);

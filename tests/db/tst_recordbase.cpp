@@ -1,3 +1,4 @@
+#include "common/testdb.h"
 #include "db/connector.h"
 #include "db/coredb.h"
 #include "db/errors.h"
@@ -5,6 +6,7 @@
 #include "db/serverinfo.h"
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,10 +32,9 @@ class TestRecordBase : public QObject {
 private slots:
     void initTestCase()
     {
-        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("r.db")));
-        TQuery q;
-        q.SetSQL(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT)"));
-        q.ExecSQL();
+        CreateTestDatabase(FDir.path());
+        QVERIFY(QSqlQuery(Connector().Database())
+                    .exec(QStringLiteral("CREATE TABLE T (%1, Name TEXT)").arg(TestKeyColumn(QStringLiteral("ID")))));
     }
     void cleanupTestCase() { Connector().Close(); }
 

@@ -15,6 +15,12 @@
 void ExecOn(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
+    // Without values the text goes as it is: the server prepares no DDL.
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            throw EDatabaseError(q.lastError().text(), {}, sql);
+        return;
+    }
     if (!q.prepare(sql))
         throw EDatabaseError(q.lastError().text(), {}, sql);
     for (int i = 0; i < values.size(); ++i)

@@ -26,6 +26,8 @@
 
 namespace {
 const char *const kMarker = "навантаження";
+// The kind text the clients' records carry, and only theirs.
+const QString kKind = QStringLiteral("Навантаження");
 
 QString Marker(int person, int index) { return QStringLiteral("%1 %2 %3").arg(QLatin1String(kMarker)).arg(person).arg(index); }
 
@@ -36,7 +38,7 @@ void SaveRecord(int person, const QString &year, int index)
     TNavMet *r = router.NavMet();
     r->SetTeachYears(year);
     r->SetPersonID(person);
-    r->SetWorkKind(QStringLiteral("Навантаження"));
+    r->SetWorkKind(kKind);
     r->SetNameWorkKind(Marker(person, index));
     r->SetResult(0.5 * (index % 7 + 1));
     router.Save();
@@ -208,9 +210,9 @@ private slots:
         }
         QVERIFY2(runs > 0, "no full recalculation ran while the clients saved");
 
-        const QList<QVariantList> counts = Rows(QStringLiteral("SELECT Name_Work_kind, COUNT(*) FROM NAVMET WHERE Name_Work_kind "
-                                                               "LIKE ? GROUP BY Name_Work_kind"),
-                                                {QLatin1String(kMarker) + QLatin1Char('%')});
+        const QList<QVariantList> counts = Rows(QStringLiteral("SELECT Name_Work_kind, COUNT(*) FROM NAVMET WHERE Work_kind = ? "
+                                                               "GROUP BY Name_Work_kind"),
+                                                {kKind});
         QCOMPARE(counts.size(), clients * perClient);
         for (const QVariantList &row : counts)
             QVERIFY2(row[1].toInt() == 1, qPrintable(row[0].toString() + QStringLiteral(" saved more than once")));

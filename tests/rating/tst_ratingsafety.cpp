@@ -111,8 +111,7 @@ private slots:
         GenerateUniversity(a, spec);
         QSqlDatabase b = OpenRatingDatabase(path, nameB);
         // The second run waits a moment for the first one's lock, then gives up.
-        QVERIFY(QSqlQuery(b).exec(TestOnServer() ? QStringLiteral("SET lock_timeout = 300")
-                                                 : QStringLiteral("PRAGMA busy_timeout = 300")));
+        SetLockWait(b, 300);
         const QString year = spec.Years.last();
         const QList<int> persons = LoadRunList(TRunKind::rkAllUsers, a);
         QVERIFY(persons.size() > 5);
