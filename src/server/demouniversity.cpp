@@ -715,17 +715,18 @@ private:
                 "INNER JOIN DOSU_1 d1 ON d1.ID_SP = p.DOSU_1_ID_SP LEFT JOIN DPPU_2 d2 ON d2.Id_DPPU_2 = p.Id_DPPU_2 "
                 "ORDER BY pe.Person_ID")))
             throw EDatabaseError(QStringLiteral("Не вдалося прочитати співробітників: %1").arg(staff.lastError().text()));
-        QSqlQuery &insUnit = FWriter.Prepare(QStringLiteral("senvitunit"),
-            QStringLiteral("INSERT INTO SenvitSubdivisions (ID_Subdivision, Name, DOSU1Id) VALUES (?,?,?)"));
-        QSqlQuery &insEmployee = FWriter.Prepare(QStringLiteral("senvitemployee"),
-            QStringLiteral("INSERT INTO SenvitEmployees (ID, FIO, Position, ID_Subdivision, ChangeStatus, ChangeDate) "
-                           "VALUES (?,?,?,?,?,?)"));
-        // Read first, write after: one statement at a time on the connection.
+        // Read first, write after: one statement at a time on the connection (on a server, preparing
+        // another statement while rows are still streaming in discards them).
         QList<QVariantList> people;
         while (staff.next())
             people << QVariantList{staff.value(0), staff.value(1), staff.value(2), staff.value(3), staff.value(4),
                                    staff.value(5), staff.value(6)};
         staff.finish();
+        QSqlQuery &insUnit = FWriter.Prepare(QStringLiteral("senvitunit"),
+            QStringLiteral("INSERT INTO SenvitSubdivisions (ID_Subdivision, Name, DOSU1Id) VALUES (?,?,?)"));
+        QSqlQuery &insEmployee = FWriter.Prepare(QStringLiteral("senvitemployee"),
+            QStringLiteral("INSERT INTO SenvitEmployees (ID, FIO, Position, ID_Subdivision, ChangeStatus, ChangeDate) "
+                           "VALUES (?,?,?,?,?,?)"));
         const QString today = FToday.toString(Qt::ISODate);
         QList<int> units;
         for (const QVariantList &row : people) {

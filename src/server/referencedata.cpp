@@ -1,4 +1,5 @@
 #include "referencedata.h"
+#include "db/query.h"
 #include "db/errors.h"
 #include "db/transaction.h"
 #include <QFile>
@@ -142,8 +143,24 @@ bool IsEmpty(QSqlDatabase &db, const QString &table)
     return q.value(0).toLongLong() == 0;
 }
 
+// SQL Server takes an explicit key for an identity column only when told so, one table at a time.
+void IdentityInsert(QSqlDatabase &db, const QString &table, bool on)
+{
+    if (EngineOf(db) != TSqlEngine::seSqlServer)
+        return;
+    QSqlQuery q(db);
+    const QString sql = QStringLiteral("IF OBJECTPROPERTY(OBJECT_ID('%1'), 'TableHasIdentity') = 1 SET IDENTITY_INSERT %1 %2")
+                            .arg(table, on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    if (!q.exec(sql))
+        throw EDatabaseError(QStringLiteral("Не вдалося підготувати запис у таблицю %1: %2").arg(table, q.lastError().text()),
+                             q.lastError().nativeErrorCode(), sql);
+}
+
 int InsertRows(QSqlDatabase &db, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
 {
+    if (rows.isEmpty())
+        return 0;
+    IdentityInsert(db, table, true);
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
@@ -156,6 +173,7 @@ int InsertRows(QSqlDatabase &db, const QString &table, const QStringList &column
             q.bindValue(i, row[i]);
         Exec(q, table);
     }
+    IdentityInsert(db, table, false);
     return static_cast<int>(rows.size());
 }
 

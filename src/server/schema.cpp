@@ -2,6 +2,7 @@
 #include "migrations.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "db/serverobjects.h"
 #include <QFile>
 #include <QMap>
@@ -65,15 +66,18 @@ void CheckUniqueKeys(QSqlDatabase &db, const QMap<QString, QString> &present, QS
     }
 }
 
-bool IsServer(QSqlDatabase &db) { return EngineOf(db) == TSqlEngine::sePostgres; }
+bool IsServer(QSqlDatabase &db) { return EngineOf(db) != TSqlEngine::seSQLite; }
+bool IsPostgres(QSqlDatabase &db) { return EngineOf(db) == TSqlEngine::sePostgres; }
 
 QStringList ReadColumns(QSqlDatabase &db, const QString &table)
 {
     QStringList cols;
     QSqlQuery q(db);
     if (IsServer(db)) {
-        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-                                 "AND table_name = lower(?) ORDER BY ordinal_position"));
+        q.prepare(IsPostgres(db) ? QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                                  "current_schema() AND table_name = lower(?) ORDER BY ordinal_position")
+                                 : QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = "
+                                                  "SCHEMA_NAME() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
         q.addBindValue(table);
         if (!q.exec())
             throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
@@ -146,9 +150,12 @@ int TSchema::DatabaseVersion(QSqlDatabase &db)
     if (!IsServer(db))
         return TMigrations::Version(db);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT to_regclass('schemaversion') IS NOT NULL")) || !q.next())
+    const QString exists = IsPostgres(db)
+        ? QStringLiteral("SELECT CASE WHEN to_regclass('schemaversion') IS NULL THEN 0 ELSE 1 END")
+        : QStringLiteral("SELECT CASE WHEN OBJECT_ID('SchemaVersion', 'U') IS NULL THEN 0 ELSE 1 END");
+    if (!q.exec(exists) || !q.next())
         throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
-    if (!q.value(0).toBool())
+    if (q.value(0).toInt() == 0)
         return 0;
     if (!q.exec(QStringLiteral("SELECT coalesce(max(Version), 0) FROM SchemaVersion")) || !q.next())
         throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
@@ -161,13 +168,33 @@ static void InitSchemaResources()
     Q_INIT_RESOURCE(schemascripts);
 }
 
-QString TSchema::PostgresScript()
+QString TSchema::ServerScript(TSqlEngine engine)
 {
     InitSchemaResources();
-    QFile f(QStringLiteral(":/sql/postgresql/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Сценарій схеми PostgreSQL не знайдено в програмі"));
+    QFile f(engine == TSqlEngine::sePostgres ? QStringLiteral(":/sql/postgresql/schema.sql")
+                                             : QStringLiteral(":/sql/mssql/schema.sql"));
+    if (engine == TSqlEngine::seSQLite || !f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Сценарій схеми для %1 не знайдено в програмі").arg(SqlEngineName(engine)));
     return QString::fromUtf8(f.readAll());
+}
+
+QStringList TSchema::ScriptBatches(const QString &script)
+{
+    // SQL Server scripts separate batches by a line holding only GO; a PostgreSQL script is one batch.
+    QStringList batches;
+    QString current;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            if (!current.trimmed().isEmpty())
+                batches << current;
+            current.clear();
+            continue;
+        }
+        current += line + QLatin1Char('\n');
+    }
+    if (!current.trimmed().isEmpty())
+        batches << current;
+    return batches;
 }
 
 void TSchema::Upgrade(QSqlDatabase &db)
@@ -176,8 +203,8 @@ void TSchema::Upgrade(QSqlDatabase &db)
         TMigrations::Apply(db, TMigrations::All());
         return;
     }
-    // The server's schema is created whole by one script, as one transaction (a script sent in one
-    // piece runs in one implicit transaction), so a failure leaves the database empty.
+    // A server's schema is created whole by its script in one transaction, so a failure leaves the
+    // database empty.
     const int version = DatabaseVersion(db);
     if (version == CodeVersion())
         return;
@@ -186,20 +213,27 @@ void TSchema::Upgrade(QSqlDatabase &db)
                                             "Оновіть програму Кельваро, щоб працювати з цією базою даних.")
                                  .arg(version)
                                  .arg(CodeVersion()));
+    const QString engine = SqlEngineName(EngineOf(db));
     if (version > 0)
-        throw EDatabaseError(QStringLiteral("Схема бази даних PostgreSQL має версію %1; ця програма створює лише нову "
-                                            "схему (версія %2) у порожній базі даних")
+        throw EDatabaseError(QStringLiteral("Схема бази даних %1 має версію %2; ця програма створює лише нову "
+                                            "схему (версія %3) у порожній базі даних")
+                                 .arg(engine)
                                  .arg(version)
                                  .arg(CodeVersion()));
-    QSqlQuery q(db);
-    if (!q.exec(PostgresScript()))
-        throw EDatabaseError(QStringLiteral("Не вдалося створити схему PostgreSQL: %1").arg(q.lastError().text()),
-                             q.lastError().nativeErrorCode());
+    TTransaction tx(db);
+    for (const QString &batch : ScriptBatches(ServerScript(EngineOf(db)))) {
+        QSqlQuery q(db);
+        if (!q.exec(batch))
+            throw EDatabaseError(QStringLiteral("Не вдалося створити схему %1: %2").arg(engine, q.lastError().text()),
+                                 q.lastError().nativeErrorCode(), batch.left(200));
+    }
+    tx.Commit();
 }
 
 void TSchema::SyncKeys(QSqlDatabase &db)
 {
-    if (!IsServer(db))
+    // SQL Server moves an identity past an explicit key by itself.
+    if (!IsPostgres(db))
         return;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT kelvaro_sync_keys()")))
@@ -231,11 +265,14 @@ QStringList TSchema::Check(QSqlDatabase &db)
         }
 
         QMap<QString, QString> present; // lower-case name → type
-        const QString objects = IsServer(db)
-            ? QStringLiteral("SELECT lower(c.relname), CASE c.relkind WHEN 'r' THEN 'table' WHEN 'v' THEN 'view' "
+        const QString objects = !IsServer(db)
+            ? QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view', 'index')")
+            : !IsPostgres(db)
+            ? QStringLiteral("SELECT lower(name), CASE type WHEN 'U' THEN 'table' ELSE 'view' END FROM sys.objects "
+                             "WHERE type IN ('U', 'V') AND schema_id = SCHEMA_ID()")
+            : QStringLiteral("SELECT lower(c.relname), CASE c.relkind WHEN 'r' THEN 'table' WHEN 'v' THEN 'view' "
                              "ELSE 'index' END FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'i')")
-            : QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE type IN ('table', 'view', 'index')");
+                             "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'i')");
         if (!q.exec(objects))
             throw EDatabaseError(q.lastError().text());
         while (q.next())

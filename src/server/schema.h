@@ -2,6 +2,7 @@
 // The database the program brings: tables, indexes and views of the embedded database, created and
 // upgraded by numbered forward-only migrations recorded in the SchemaVersion table; on PostgreSQL the
 // same schema from one script.
+#include "db/sqlengine.h"
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -12,9 +13,11 @@ public:
     // Creates or brings the embedded database up to date; each migration in one transaction; throws
     // EDatabaseError with a clear Ukrainian message when the database is newer than the program.
     static void Upgrade(QSqlDatabase &db);
-    // PostgreSQL: Upgrade runs the schema script (data/sql/postgresql/schema.sql, compiled in) on an
-    // empty database; the version rows it writes match the migrations.
-    static QString PostgresScript();
+    // A server database (PostgreSQL, SQL Server): Upgrade runs the engine's schema script
+    // (data/sql/<engine>/schema.sql, compiled in) on an empty database; the version rows it writes
+    // match the migrations.
+    static QString ServerScript(TSqlEngine engine);
+    static QStringList ScriptBatches(const QString &script);
     // After rows were written with their keys (reference data, demo): every identity of a server
     // database moves past the largest key. Nothing to do on the embedded database.
     static void SyncKeys(QSqlDatabase &db);

@@ -78,6 +78,7 @@ TfrmConnection::TfrmConnection(QWidget *parent, TSettingsPtr settings)
     cbKind->addItem(QStringLiteral("Вбудована база даних"), int(TSqlEngine::seSQLite));
     cbKind->addItem(QStringLiteral("SQL Server (ODBC)"), int(TSqlEngine::seSqlServer));
     cbKind->addItem(QStringLiteral("PostgreSQL"), int(TSqlEngine::sePostgres));
+    cbKind->setAccessibleName(QStringLiteral("Вид підключення"));
     cbServers = new QComboBox(this);
     cbServers->setObjectName(QStringLiteral("cbServers"));
     cbServers->setEditable(true);
@@ -242,6 +243,9 @@ void TfrmConnection::UpdateKind()
 {
     const bool embedded = Kind() == TSqlEngine::seSQLite;
     FServerLabel->setText(embedded ? QStringLiteral("Файл бази даних") : QStringLiteral("Назва сервера"));
+    // A combo box is announced by its current text; the fields say what they hold.
+    cbServers->setAccessibleName(FServerLabel->text());
+    cbServers->lineEdit()->setAccessibleName(FServerLabel->text());
     // PostgreSQL: a host (",port" after it) or the folder of the server's socket on this machine.
     cbServers->setToolTip(Kind() == TSqlEngine::sePostgres
                               ? QStringLiteral("Вузол або вузол,порт; для сервера на цьому комп'ютері — тека сокета "

@@ -278,6 +278,36 @@ private slots:
         QVERIFY(!Connector().isConnected());
     }
 
+    // PostgreSQL is a kind of its own, kept in the store; through the server's local socket the
+    // password may stay empty, over TCP it may not.
+    void postgresKindAndPassword_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("socket folder") << QStringLiteral("/var/run/postgresql") << QStringLiteral("Дані успішно збережені");
+        QTest::newRow("socket folder and port") << QStringLiteral("/tmp/s,6000") << QStringLiteral("Дані успішно збережені");
+        QTest::newRow("host") << QStringLiteral("db.example.org") << QStringLiteral("Заповніть всі поля для підключення");
+    }
+    void postgresKindAndPassword()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, message);
+        Prepare({}, 0, QStringLiteral("PostgreSQL"));
+        TfrmConnection d;
+        d.Init(ctChange);
+        QCOMPARE(d.cbKind->currentData().toInt(), int(TSqlEngine::sePostgres));
+        d.cbServers->setEditText(server);
+        d.edtDB->setText(QStringLiteral("rating"));
+        d.edtUser->setText(QStringLiteral("rater"));
+        QTest::mouseClick(d.btnConnect, Qt::LeftButton);
+        QCOMPARE(FMessages.size(), 1);
+        QCOMPARE(FMessages.first().Text, message);
+        if (message == QLatin1String("Дані успішно збережені")) {
+            QCOMPARE(Store()->ReadString(QStringLiteral("Connection"), QStringLiteral("Kind"), {}), QStringLiteral("PostgreSQL"));
+            QCOMPARE(StoredServers(), QStringList{server});
+        }
+    }
+
     void connectEventOncePerConnectionString()
     {
         const QString a = Db(QStringLiteral("ev-a.db")), b = Db(QStringLiteral("ev-b.db"));

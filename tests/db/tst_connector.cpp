@@ -1,4 +1,5 @@
 #include "db/connectionthread.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "ui/infowindow.h"
@@ -84,6 +85,124 @@ private slots:
         QVERIFY(!TConnector::WithoutPassword(a).contains(QLatin1String("PWD"), Qt::CaseInsensitive));
         QCOMPARE(Sha256Hex(TConnector::WithoutPassword(a)), Sha256Hex(TConnector::WithoutPassword(b)));
         QVERIFY(Sha256Hex(TConnector::WithoutPassword(a)) != Sha256Hex(TConnector::WithoutPassword(c)));
+    }
+
+    // PostgreSQL's kind keeps every field through its string, a socket folder included.
+    void postgresConnectionString_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("sslMode");
+        QTest::newRow("host and port, default TLS") << QStringLiteral("db.example.org,5433") << QStringLiteral("p;w}") << QString();
+        QTest::newRow("socket folder") << QStringLiteral("/var/run/postgresql") << QString() << QString();
+        QTest::newRow("relaxed TLS") << QStringLiteral("10.0.0.5") << QStringLiteral("пароль") << QStringLiteral("require");
+    }
+    void postgresConnectionString()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, pass);
+        QFETCH(QString, sslMode);
+        TConnectionInfo info = Server(server, QStringLiteral("rating"), QStringLiteral("client"), pass);
+        info.FKind = TSqlEngine::sePostgres;
+        info.FSslMode = sslMode;
+        const QString s = TConnector::BuildConncetionString(info);
+        const TConnectionInfo back = TConnector::ParseConnectionString(s);
+        QCOMPARE(back.FKind, TSqlEngine::sePostgres);
+        QCOMPARE(back.FServer, server);
+        QCOMPARE(back.FDb, QStringLiteral("rating"));
+        QCOMPARE(back.FLogin, QStringLiteral("client"));
+        QCOMPARE(back.FPass, pass);
+        QCOMPARE(back.FSslMode, sslMode);
+        QVERIFY(pass.isEmpty() || !TConnector::WithoutPassword(s).contains(pass));
+    }
+
+    // A TLS mode from the settings is one of libpq's, never more connection options; a server that
+    // cannot be reached fails without echoing the password.
+    void postgresOpenRefusesBadInput_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("sslMode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("options smuggled in the mode") << QStringLiteral("127.0.0.1,1") << QStringLiteral("disable host=evil")
+                                                      << QStringLiteral("Невідомий режим TLS");
+        QTest::newRow("no server") << QString() << QString() << QStringLiteral("Не вказано сервер");
+        QTest::newRow("nothing listens") << QStringLiteral("127.0.0.1,1") << QString() << QString();
+    }
+    void postgresOpenRefusesBadInput()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, sslMode);
+        QFETCH(QString, message);
+        TConnectionInfo info = Server(server, QStringLiteral("rating"), QStringLiteral("client"), QStringLiteral("Zx9;q}w"));
+        info.FKind = TSqlEngine::sePostgres;
+        info.FSslMode = sslMode;
+        try {
+            TConnector::OpenNamed(info, QStringLiteral("pg-probe"));
+            QFAIL("opened");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
+            QVERIFY(!e.Message().contains(QLatin1String("Zx9")));
+        }
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("pg-probe")));
+    }
+
+    // kelvaro-admin's --db: a file, PostgreSQL's URI as libpq reads it, or the ODBC form; a URI is
+    // never a file name, and a password is never taken from the command line.
+    void adminDatabaseValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("kind"); // -1: refused
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("sslMode");
+        const int lite = int(TSqlEngine::seSQLite), pg = int(TSqlEngine::sePostgres), ms = int(TSqlEngine::seSqlServer);
+        QTest::newRow("file") << "/tmp/k.db" << lite << "/tmp/k.db" << "" << "" << "";
+        QTest::newRow("relative file with a colon later") << "data/a:b.db" << lite << "data/a:b.db" << "" << "" << "";
+        QTest::newRow("host and port") << "postgresql://rater@db.example.org:5433/kelvaro" << pg << "db.example.org,5433"
+                                       << "kelvaro" << "rater" << "";
+        QTest::newRow("short scheme, default port") << "postgres://rater@db/kelvaro" << pg << "db" << "kelvaro" << "rater" << "";
+        QTest::newRow("encoded socket folder") << "postgresql://rater@%2Fvar%2Frun%2Fpostgresql:5432/kelvaro" << pg
+                                               << "/var/run/postgresql,5432" << "kelvaro" << "rater" << "";
+        QTest::newRow("socket as parameter") << "postgresql://rater@/kelvaro?host=/tmp/s&port=6000&sslmode=require" << pg
+                                             << "/tmp/s,6000" << "kelvaro" << "rater" << "require";
+        QTest::newRow("ukrainian database name") << "postgresql://rater@db/%D1%80%D0%B5%D0%B9%D1%82%D0%B8%D0%BD%D0%B3" << pg
+                                                 << "db" << QStringLiteral("рейтинг") << "rater" << "";
+        QTest::newRow("password in the URI") << "postgresql://rater:secret@db/kelvaro" << -1 << "" << "" << "" << "";
+        QTest::newRow("password as parameter") << "postgresql://rater@db/kelvaro?password=x" << -1 << "" << "" << "" << "";
+        QTest::newRow("unknown parameter") << "postgresql://rater@db/kelvaro?options=-c%20x" << -1 << "" << "" << "" << "";
+        QTest::newRow("no database") << "postgresql://rater@db" << -1 << "" << "" << "" << "";
+        QTest::newRow("bad port") << "postgresql://rater@/k?host=/tmp/s&port=99999" << -1 << "" << "" << "" << "";
+        QTest::newRow("unknown scheme is no file") << "sqlite:/tmp/k.db" << -1 << "" << "" << "" << "";
+        QTest::newRow("odbc") << "odbc:SERVER=mssql.example.org,1444;DATABASE=rating;UID=rater" << ms
+                              << "mssql.example.org,1444" << "rating" << "rater" << "";
+        QTest::newRow("odbc with a password") << "odbc:SERVER=s;DATABASE=d;UID=u;PWD=p" << -1 << "" << "" << "" << "";
+    }
+    void adminDatabaseValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, kind);
+        QFETCH(QString, server);
+        QFETCH(QString, db);
+        QFETCH(QString, login);
+        QFETCH(QString, sslMode);
+        // libpq's defaults from the environment would fill what the rows leave out.
+        for (const char *v : {"PGHOST", "PGPORT", "PGUSER"})
+            qunsetenv(v);
+        QCOMPARE(TAdminDatabase::IsUri(value), kind != int(TSqlEngine::seSQLite));
+        try {
+            const TConnectionInfo info = TAdminDatabase::Parse(value);
+            QVERIFY2(kind >= 0, "accepted");
+            QCOMPARE(int(info.FKind), kind);
+            QCOMPARE(info.FServer, server);
+            QCOMPARE(info.FDb, db);
+            QCOMPARE(info.FLogin, login);
+            QCOMPARE(info.FSslMode, sslMode);
+            QVERIFY(info.FPass.isEmpty() || kind == int(TSqlEngine::seSqlServer));
+        } catch (const EKelvaroError &e) {
+            QVERIFY2(kind < 0, qPrintable(e.Message()));
+            QVERIFY(e.Message().startsWith(QStringLiteral("Неправильне значення --db")));
+        }
     }
 
     void embeddedTestConnection_data()

@@ -173,6 +173,83 @@ private slots:
         QCOMPARE(TSqlDialect::Rewrite(canonical, TSqlEngine::seSqlServer).Statements, QStringList{canonical});
     }
 
+    // The PostgreSQL rule set: the constructs the catalogue uses, each in the form the server takes.
+    void rewritePostgres_data()
+    {
+        QTest::addColumn<QString>("canonical");
+        QTest::addColumn<QStringList>("expected");
+        auto row = [](const char *name, const char *in, QStringList out) {
+            QTest::newRow(name) << QString::fromUtf8(in) << out;
+        };
+        row("text concatenation and isnull", "SELECT ISNULL(p.Surname, '') + ' ' + p.Name AS FIO FROM dbo.PERSON p",
+            {"SELECT coalesce(p.Surname, '') || ' ' || p.Name AS FIO FROM PERSON p"});
+        row("numbers still add", "SELECT Quantity + 1, R_n_m + R_n_i FROM REJTING_NPP",
+            {"SELECT Quantity + 1, R_n_m + R_n_i FROM REJTING_NPP"});
+        row("top, then nulls first ascending and last descending",
+            "SELECT TOP 1 id FROM SoftUpdate WHERE ClassP = :P ORDER BY DateAdd desc, Version",
+            {"SELECT id FROM SoftUpdate WHERE ClassP = :P ORDER BY DateAdd desc NULLS LAST, Version NULLS FIRST LIMIT 1"});
+        row("explicit null order kept", "SELECT a FROM T ORDER BY a ASC NULLS LAST", {"SELECT a FROM T ORDER BY a ASC NULLS LAST"});
+        row("order inside a window and a subquery",
+            "SELECT rank() over(ORDER BY R DESC) as rank, (SELECT TOP 1 x FROM U ORDER BY x) FROM T ORDER BY rank",
+            {"SELECT rank() over(ORDER BY R DESC NULLS LAST) as rank, (SELECT x FROM U ORDER BY x NULLS FIRST LIMIT 1) "
+             "FROM T ORDER BY rank NULLS FIRST"});
+        row("brackets: plain name, reserved word, alias with blanks",
+            "SELECT [Surname], [User], [Time], x AS [Дата зміни] FROM [PERSON]",
+            {"SELECT Surname, \"user\", \"time\", x AS \"Дата зміни\" FROM PERSON"});
+        row("identity of the last insert", "SELECT @@IDENTITY as ID", {"SELECT lastval() as ID"});
+        row("now and convert styles",
+            "SELECT CONVERT(VARCHAR(10), GETDATE(), 104), CONVERT(VARCHAR(8), GETDATE(), 108), CONVERT(varchar(10), :D, 104)",
+            {"SELECT to_char(CAST(LOCALTIMESTAMP(0) AS timestamp), 'DD.MM.YYYY'), "
+             "to_char(CAST(LOCALTIMESTAMP(0) AS timestamp), 'HH24:MI:SS'), CAST(:D AS text)"});
+        row("text to date", "UPDATE tbl_MainParam SET time4 = CONVERT(datetime, :date4, 104)",
+            {"UPDATE tbl_MainParam SET time4 = tsql_date104(:date4)"});
+        row("casts to types the server lacks",
+            "SELECT CAST(Name AS varchar(1)), CAST(x AS nvarchar(max)), CAST(y AS float), CAST(z AS datetime), CAST(w AS int) FROM T",
+            {"SELECT CAST(Name AS varchar(1)), CAST(x AS text), CAST(y AS double precision), CAST(z AS timestamp(0)), "
+             "CAST(w AS int) FROM T"});
+        row("year, len, round on a double",
+            "SELECT YEAR(Birth_date), len(Id_SubTree), ROUND(AVG(R), 1) FROM T",
+            {"SELECT CAST(date_part('year', CAST(Birth_date AS timestamp)) AS integer), length(rtrim(CAST(Id_SubTree AS text))), "
+             "CAST(round(CAST(AVG(R) AS numeric), 1) AS double precision) FROM T"});
+        row("datediff counts boundaries", "SELECT DATEDIFF(year, Birth_date, GETDATE()) FROM PERSON",
+            {"SELECT (CAST(date_part('year', CAST(LOCALTIMESTAMP(0) AS timestamp)) AS integer) - "
+             "CAST(date_part('year', CAST(Birth_date AS timestamp)) AS integer)) FROM PERSON"});
+        row("like on a number and on a name",
+            "SELECT 1 FROM DOSU_2 d, DOSU_1 s WHERE d.ID_INST Like :Inst AND s.__SP NOT LIKE '%' + :Name + '%'",
+            {"SELECT 1 FROM DOSU_2 d, DOSU_1 s WHERE CAST(d.ID_INST AS text) COLLATE \"ukr\" ILIKE :Inst "
+             "AND CAST(s.__SP AS text) COLLATE \"ukr\" NOT ILIKE '%' || :Name || '%'"});
+        row("like on a call", "SELECT 1 FROM T WHERE ltrim(x) LIKE 'a%'",
+            {"SELECT 1 FROM T WHERE CAST(ltrim(x) AS text) COLLATE \"ukr\" ILIKE 'a%'"});
+        row("text code compared with a number", "SELECT 1 FROM DPPU_2 WHERE (DPPU_2.CodePTPPU = 134) AND 7 <> CodeT_PPU AND Id_DPPU_2 = 5",
+            {"SELECT 1 FROM DPPU_2 WHERE (DPPU_2.CodePTPPU = '134') AND '7' <> CodeT_PPU AND Id_DPPU_2 = 5"});
+        row("case-sensitive collation is the default, case-insensitive one is ours",
+            "SELECT 1 FROM AUTORIZACIA WHERE Login = :L COLLATE Cyrillic_General_CS_AS AND Name = :N COLLATE Cyrillic_General_CI_AS",
+            {"SELECT 1 FROM AUTORIZACIA WHERE Login = :L   AND Name = :N COLLATE ukr_ci"});
+        row("alias = expression and update from itself",
+            "UPDATE REJTING_NPP SET REJTING_NPP.R = 0 FROM REJTING_NPP WHERE Id_Person = :P",
+            {"UPDATE REJTING_NPP SET R = 0   WHERE Id_Person = :P"});
+        row("batch with a variable", "declare @a real set @a = :Temp1 delete from NAVMET where Person_ID = @a",
+            {"delete from NAVMET where Person_ID = :Temp1"});
+    }
+    void rewritePostgres()
+    {
+        QFETCH(QString, canonical);
+        QFETCH(QStringList, expected);
+        const TSqlTranslation t = TSqlDialect::Rewrite(canonical, TSqlEngine::sePostgres);
+        QCOMPARE(t.Kind, TSqlTranslation::tkStatements);
+        QCOMPARE(t.Statements, expected);
+    }
+
+    // EXEC runs the program's own procedure on PostgreSQL as on the embedded engine.
+    void execOnPostgresIsTheClientProcedure()
+    {
+        const TSqlTranslation t = TSqlDialect::Rewrite(QStringLiteral(" EXEC [SP_CalcRating] :PersonID, :StudyYear"),
+                                                       TSqlEngine::sePostgres);
+        QCOMPARE(t.Kind, TSqlTranslation::tkProcedure);
+        QCOMPARE(t.Procedure, QStringLiteral("SP_CalcRating"));
+        QCOMPARE(t.Arguments, (QStringList{QStringLiteral(":PersonID"), QStringLiteral(":StudyYear")}));
+    }
+
     void exec_data()
     {
         QTest::addColumn<QString>("canonical");

@@ -3,6 +3,8 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverobjects.h"
+#include "db/sqldialect.h"
+#include "db/statementcatalogue.h"
 #include "server/embeddeddatabase.h"
 #include <QFile>
 #include <QSqlError>
@@ -99,6 +101,59 @@ private slots:
 
     // The logins file holds every handed-out login, owner-only; a database that refuses the demo
     // leaves no file behind.
+    // statements: every catalogue entry once, as "-- NAME", its text for that engine, a line "GO";
+    // SQL Server gets the canonical text, the other engines the dialect's rewrite.
+    void statementsListsEveryEntry_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sqlserver") << QStringLiteral("sqlserver") << int(TSqlEngine::seSqlServer);
+        QTest::newRow("postgresql") << QStringLiteral("postgresql") << int(TSqlEngine::sePostgres);
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << int(TSqlEngine::seSQLite);
+    }
+    void statementsListsEveryEntry()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, kind);
+        QString out, err;
+        QCOMPARE(RunAdminCommand(QStringLiteral("statements"), {QStringLiteral("--engine"), engine}, &out, &err), 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QMap<QString, QString> printed; // name -> text between the name and GO
+        const QStringList lines = out.split(QLatin1Char('\n'));
+        QVERIFY(lines.last().isEmpty()); // the output ends with a line break
+        QString name, text;
+        for (int i = 0; i < lines.size() - 1; ++i) {
+            const QString &l = lines[i];
+            if (name.isEmpty()) {
+                QVERIFY2(l.startsWith(QLatin1String("-- ")), qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(l)));
+                name = l.mid(3);
+                QVERIFY2(!printed.contains(name), qPrintable(name));
+            } else if (l == QLatin1String("GO")) {
+                QVERIFY2(!text.trimmed().isEmpty(), qPrintable(name));
+                printed.insert(name, text.trimmed());
+                name.clear();
+                text.clear();
+            } else {
+                text += l + QLatin1Char('\n');
+            }
+        }
+        QVERIFY2(name.isEmpty(), "the last entry has no GO");
+        const QList<TStatementEntry> all = TStatementCatalogue::All();
+        QCOMPARE(printed.size(), all.size());
+        for (const TStatementEntry &e : all) {
+            QVERIFY2(printed.contains(e.Name), qPrintable(e.Name));
+            const TSqlTranslation t = TSqlDialect::Rewrite(e.Text, TSqlEngine(kind));
+            if (t.Kind == TSqlTranslation::tkStatements)
+                QCOMPARE(printed.value(e.Name), t.Statements.join(QStringLiteral(";\n")).trimmed());
+            else
+                QVERIFY2(printed.value(e.Name).startsWith(QLatin1String("-- ")) && printed.value(e.Name).contains(t.Procedure),
+                         qPrintable(e.Name));
+            if (TSqlEngine(kind) == TSqlEngine::seSqlServer)
+                QCOMPARE(printed.value(e.Name), e.Text.trimmed());
+        }
+        QCOMPARE(RunAdminCommand(QStringLiteral("statements"), {QStringLiteral("--engine"), QStringLiteral("oracle")}, &out, &err), 2);
+    }
+
     void demoWritesTheLoginsFile()
     {
         const QString db = FDir.filePath(QStringLiteral("demo.db"));

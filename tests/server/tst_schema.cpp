@@ -18,6 +18,101 @@
 
 // The embedded database's schema: creation, upgrade rules, self-check and agreement with the
 // SQL Server script.
+// A column of a CREATE TABLE in a server script: name, the type's class, and how the key is made.
+struct TScriptColumn {
+    QString Name;     // lower case
+    QString Class;    // int, real, text, date, blob
+    bool Key = false;
+    bool Identity = false;
+    QString Collation; // lower case, empty when none
+    bool operator==(const TScriptColumn &o) const
+    {
+        return Name == o.Name && Class == o.Class && Key == o.Key && Identity == o.Identity;
+    }
+};
+using TScriptTables = QMap<QString, QList<TScriptColumn>>; // lower-case table -> columns in order
+
+QString TypeClass(const QString &type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint") || t == QLatin1String("smallint"))
+        return QStringLiteral("int");
+    if (t == QLatin1String("float") || t == QLatin1String("double") || t == QLatin1String("real"))
+        return QStringLiteral("real");
+    if (t.startsWith(QLatin1String("nvarchar")) || t.startsWith(QLatin1String("varchar")) || t.startsWith(QLatin1String("char"))
+        || t == QLatin1String("text"))
+        return QStringLiteral("text");
+    if (t == QLatin1String("datetime") || t.startsWith(QLatin1String("timestamp")) || t == QLatin1String("date"))
+        return QStringLiteral("date");
+    if (t.startsWith(QLatin1String("varbinary")) || t == QLatin1String("bytea"))
+        return QStringLiteral("blob");
+    return QStringLiteral("?") + t;
+}
+
+// Every CREATE TABLE of a T-SQL or PostgreSQL script; a table defined twice is a failure (empty map).
+TScriptTables ParseScriptTables(const QString &script)
+{
+    TScriptTables tables;
+    static const QRegularExpression createTable(QStringLiteral(R"(CREATE\s+TABLE\s+(?:dbo\.)?\[?(\w+)\]?\s*\()"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QStringList notColumns = {QStringLiteral("constraint"), QStringLiteral("primary"), QStringLiteral("unique"),
+                                           QStringLiteral("check"), QStringLiteral("index"), QStringLiteral("foreign")};
+    for (auto it = createTable.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        // The column list runs to the parenthesis that closes the one after the name.
+        int depth = 1;
+        QString item;
+        QList<TScriptColumn> columns;
+        for (qsizetype i = m.capturedEnd(); i < script.size() && depth > 0; ++i) {
+            const QChar c = script.at(i);
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            if (depth == 0 || (depth == 1 && c == QLatin1Char(','))) {
+                const QStringList words = item.simplified().split(QLatin1Char(' '));
+                const QString first = words.value(0);
+                if (!first.isEmpty() && !notColumns.contains(first.toLower())) {
+                    TScriptColumn col;
+                    col.Name = QString(first).remove(QLatin1Char('[')).remove(QLatin1Char(']')).toLower();
+                    col.Class = TypeClass(words.value(1));
+                    const QString rest = item.simplified().toUpper();
+                    col.Key = rest.contains(QLatin1String("PRIMARY KEY"));
+                    col.Identity = rest.contains(QLatin1String("IDENTITY"));
+                    const int collate = words.indexOf(QStringLiteral("COLLATE"));
+                    if (collate > 0)
+                        col.Collation = words.value(collate + 1).toLower();
+                    columns << col;
+                }
+                item.clear();
+                continue;
+            }
+            item += c;
+        }
+        if (tables.contains(m.captured(1).toLower()))
+            return {};
+        tables.insert(m.captured(1).toLower(), columns);
+    }
+    return tables;
+}
+
+QString ReadSource(const QString &relative)
+{
+    QFile f(QStringLiteral(KELVARO_SOURCE_DIR "/") + relative);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Names matched by the first group of a pattern, lower case, sorted.
+QStringList Captured(const QString &script, const QString &pattern)
+{
+    QStringList out;
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    for (auto it = re.globalMatch(script); it.hasNext();)
+        out << it.next().captured(1).toLower().simplified().remove(QStringLiteral("dbo."));
+    out.sort();
+    return out;
+}
+
 class TestSchema : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
@@ -391,6 +486,81 @@ private slots:
         // The script records the same versions as the migrations.
         QCOMPARE(names(QStringLiteral(R"(INSERT\s+INTO\s+dbo\.SchemaVersion\s*\(Version, Description\)\s*VALUES\s*\((\d+))")).size(),
                  TSchema::CodeVersion());
+    }
+
+    // The PostgreSQL script defines what the SQL Server script does: the same tables with the same
+    // columns in the same order and type classes, the same primary keys, server-assigned keys where
+    // SQL Server has them plus the survey keys the client used to compute, the same unique indexes,
+    // views, functions, procedure and version rows; and the name columns compare as on the embedded
+    // database (case-insensitive Ukrainian collation), logins exactly.
+    void postgresScriptMatches()
+    {
+        const QString pg = ReadSource(QStringLiteral("data/sql/postgresql/schema.sql"));
+        const QString tsql = ReadSource(QStringLiteral("data/sql/mssql/schema.sql"));
+        QVERIFY(!pg.isEmpty() && !tsql.isEmpty());
+        const TScriptTables pgTables = ParseScriptTables(pg);
+        const TScriptTables tsqlTables = ParseScriptTables(tsql);
+        QVERIFY(!pgTables.isEmpty());
+        QCOMPARE(pgTables.keys(), tsqlTables.keys());
+        const QStringList serverKeys = {QStringLiteral("opnavmet"), QStringLiteral("opnauinov"), QStringLiteral("oporgvyx"),
+                                        QStringLiteral("result_opnavmet"), QStringLiteral("result_opnauinov"),
+                                        QStringLiteral("result_oporgvyx")};
+        for (auto it = tsqlTables.cbegin(); it != tsqlTables.cend(); ++it) {
+            QList<TScriptColumn> expected = it.value();
+            if (serverKeys.contains(it.key()))
+                for (TScriptColumn &c : expected)
+                    c.Identity = c.Identity || c.Key;
+            const QList<TScriptColumn> got = pgTables.value(it.key());
+            QCOMPARE(got.size(), expected.size());
+            for (int i = 0; i < got.size(); ++i)
+                QVERIFY2(got[i] == expected[i], qPrintable(QStringLiteral("%1.%2: %3/%4 key %5 identity %6")
+                                                               .arg(it.key(), got[i].Name, got[i].Class, expected[i].Class)
+                                                               .arg(got[i].Key)
+                                                               .arg(got[i].Identity)));
+        }
+
+        // Collations: ukr_ci exactly on the columns the embedded schema gives UKR_CI; nothing else.
+        QSqlDatabase db = OpenFresh(QStringLiteral("collations"));
+        TSchema::Upgrade(db);
+        QStringList liteCi;
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT lower(name), sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL")));
+        static const QRegularExpression ciColumn(QStringLiteral(R"((\w+)\s+TEXT\s+COLLATE\s+UKR_CI)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        while (q.next())
+            for (auto m = ciColumn.globalMatch(q.value(1).toString()); m.hasNext();)
+                liteCi << q.value(0).toString() + QLatin1Char('.') + m.next().captured(1).toLower();
+        q.finish();
+        db = QSqlDatabase();
+        TConnector::CloseNamed(QStringLiteral("collations"));
+        QStringList pgCi;
+        for (auto it = pgTables.cbegin(); it != pgTables.cend(); ++it)
+            for (const TScriptColumn &c : it.value()) {
+                if (c.Collation == QLatin1String("ukr_ci"))
+                    pgCi << it.key() + QLatin1Char('.') + c.Name;
+                else
+                    QVERIFY2(c.Collation.isEmpty(), qPrintable(it.key() + QLatin1Char('.') + c.Name));
+            }
+        liteCi.sort();
+        pgCi.sort();
+        QCOMPARE(pgCi, liteCi);
+        QVERIFY(!pgCi.contains(QStringLiteral("autorizacia.login")));
+        QVERIFY(pgCi.contains(QStringLiteral("dosu_1.__sp")));
+
+        const QString unique = QStringLiteral(R"(CREATE\s+UNIQUE\s+INDEX\s+(\w+\s+ON\s+(?:dbo\.)?\w+\s*\([^)]*\)))");
+        QCOMPARE(Captured(pg, unique), Captured(tsql, unique));
+        QVERIFY(Captured(pg, unique).size() >= 8);
+        const QString view = QStringLiteral(R"(CREATE\s+VIEW\s+(?:dbo\.)?(\w+))");
+        QCOMPARE(Captured(pg, view), Captured(tsql, view));
+        const QString tableFunction = QStringLiteral(R"(CREATE\s+FUNCTION\s+(?:dbo\.)?(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*RETURNS\s+TABLE)");
+        QCOMPARE(Captured(pg, tableFunction), Captured(tsql, tableFunction));
+        QCOMPARE(Captured(pg, QStringLiteral(R"(CREATE\s+FUNCTION\s+(?:dbo\.)?(GetYearAtEndOfTeachYear)\b)")),
+                 QStringList{QStringLiteral("getyearatendofteachyear")});
+        QCOMPARE(Captured(pg, QStringLiteral(R"(CREATE\s+PROCEDURE\s+(?:dbo\.)?(\w+))")),
+                 Captured(tsql, QStringLiteral(R"(CREATE\s+PROCEDURE\s+(?:dbo\.)?(\w+))")));
+        const QString version = QStringLiteral(R"(INSERT\s+INTO\s+(?:dbo\.)?SchemaVersion\s*\(Version, Description\)\s*VALUES\s*\((\d+))");
+        QCOMPARE(Captured(pg, version), Captured(tsql, version));
+        QCOMPARE(Captured(pg, version).size(), TSchema::CodeVersion());
     }
 
     // kelvaro-admin check: exit 0 only for a sound database; never creates a missing file.

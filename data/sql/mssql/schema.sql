@@ -678,7 +678,7 @@ CREATE TABLE dbo.Statistic (
   Version nvarchar(255),
   ActionCount int,
   Action nvarchar(255),
-  Value nvarchar(255),
+  Value nvarchar(max),
   DateInsert datetime DEFAULT GETDATE()
 );
 GO

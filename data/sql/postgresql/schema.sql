@@ -591,7 +591,7 @@ CREATE TABLE Statistic (
   Version varchar(255),
   ActionCount integer,
   Action varchar(255),
-  Value varchar(255),
+  Value text,
   DateInsert timestamp(0) DEFAULT LOCALTIMESTAMP(0)
 );
 
@@ -833,6 +833,7 @@ BEGIN
   END LOOP;
 END
 $$;
+REVOKE EXECUTE ON FUNCTION kelvaro_sync_keys() FROM PUBLIC;
 
 -- ---------------------------------------------------------------------------------------------
 -- Procedures
