@@ -8,6 +8,8 @@
 #   pgcluster.sh start STATE [ADMIN]  makes and starts the cluster, writes STATE (KEY=VALUE lines
 #                                     the tests read); with ADMIN (kelvaro-admin) also the template
 #   pgcluster.sh restart STATE        pg_ctl restart -m fast (fault tests)
+#   pgcluster.sh run STATE PROGRAM... runs a test program with KELVARO_TEST_PG_URI set to the
+#                                     maintenance database (for tests that make databases of their own)
 #   pgcluster.sh stop STATE           stops the server and removes the folder and STATE
 set -euo pipefail
 
@@ -60,7 +62,7 @@ stop_cluster() {
 
 cmd=${1:-}
 state=${2:-}
-[ -n "$cmd" ] && [ -n "$state" ] || die "usage: pgcluster.sh start|restart|stop STATE [ADMIN]"
+[ -n "$cmd" ] && [ -n "$state" ] || die "usage: pgcluster.sh start|restart|stop|run STATE [ADMIN|PROGRAM...]"
 state=$(realpath -m "$state")
 
 case "$cmd" in
@@ -120,6 +122,14 @@ EOF
     ;;
   stop)
     stop_cluster "$state"
+    ;;
+  run)
+    shift 2
+    [ $# -gt 0 ] || die "run: no program"
+    read_state "$state"
+    export KELVARO_TEST_PG="$state"
+    export KELVARO_TEST_PG_URI="postgresql://$PGUSER@/postgres?host=$PGHOST&port=$PGPORT"
+    exec "$@"
     ;;
   *)
     die "unknown command $cmd"
