@@ -1,4 +1,3 @@
-#include "common/testdb.h"
 #include "db/connector.h"
 #include "db/coredb.h"
 #include "db/errors.h"
@@ -6,7 +5,6 @@
 #include "db/serverinfo.h"
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,9 +30,10 @@ class TestRecordBase : public QObject {
 private slots:
     void initTestCase()
     {
-        CreateTestDatabase(FDir.path());
-        QVERIFY(QSqlQuery(Connector().Database())
-                    .exec(QStringLiteral("CREATE TABLE T (%1, Name TEXT)").arg(TestKeyColumn(QStringLiteral("ID")))));
+        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("r.db")));
+        TQuery q;
+        q.SetSQL(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT)"));
+        q.ExecSQL();
     }
     void cleanupTestCase() { Connector().Close(); }
 
