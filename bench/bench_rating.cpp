@@ -1,6 +1,8 @@
 // Full recalculation of one teaching year on a generated university, three ways side by side:
 // the per-person method with every statement committed on its own, the same method inside one
-// transaction, and the one-pass method. Also the statements one person's refresh costs.
+// transaction, and the one-pass method. Also the statements one person's refresh costs. Then the
+// three methods again on a database server (a private cluster; skipped with the reason when none
+// can be started), beside the embedded figures.
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -9,6 +11,7 @@
 #include "rating/rating_helper.h"
 #include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
+#include "serverbench.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 #include <ctime>
+#include <functional>
 
 namespace {
 QTextStream out(stdout);
@@ -44,9 +48,8 @@ struct TTiming {
     quint64 Statements = 0;
 };
 
-TTiming Run(TRunMethod method, bool oneTransaction, const QString &path, const QString &name, const QString &year)
+TTiming Run(TRunMethod method, bool oneTransaction, QSqlDatabase db, const QString &year)
 {
-    QSqlDatabase db = Open(path, name);
     const QList<int> persons = LoadRunList(TRunKind::rkAllUsers, db);
     TSilentRatingSink sink;
     const quint64 before = TQuery::ExecutedStatements();
@@ -64,6 +67,61 @@ TTiming Run(TRunMethod method, bool oneTransaction, const QString &path, const Q
     r.Cpu = CpuSeconds() - cpu;
     r.Statements = TQuery::ExecutedStatements() - before;
     return r;
+}
+// Each repetition runs the three methods on their own fresh copies, one after the other, so that a
+// busy moment of the machine does not fall on one method only. Method 0: per person, each statement
+// committed on its own; 1: per person in one transaction; 2: one pass.
+struct TMeasured {
+    std::vector<TTiming> Runs[3];
+    QStringList Tables[3];
+    double Median(int m, double TTiming::*field) const
+    {
+        std::vector<TTiming> v = Runs[m];
+        std::sort(v.begin(), v.end(), [&](const TTiming &x, const TTiming &y) { return x.*field < y.*field; });
+        return v[v.size() / 2].*field;
+    }
+    double Best(int m, double TTiming::*field) const
+    {
+        double b = Runs[m].front().*field;
+        for (const TTiming &x : Runs[m])
+            b = std::min(b, x.*field);
+        return b;
+    }
+    bool TablesEqual() const { return Tables[0] == Tables[2] && Tables[1] == Tables[2]; }
+};
+
+TMeasured Measure(int repeat, const QString &year, const std::function<QSqlDatabase(const QString &name)> &freshCopy)
+{
+    TMeasured r;
+    const TRunMethod methods[3] = {TRunMethod::rmPerPerson, TRunMethod::rmPerPerson, TRunMethod::rmFast};
+    const bool oneTransaction[3] = {false, true, false};
+    for (int i = 0; i < repeat; ++i)
+        for (int m : {2, 0, 1}) {
+            QSqlDatabase db = freshCopy(QStringLiteral("m%1").arg(m));
+            r.Runs[m].push_back(Run(methods[m], oneTransaction[m], db, year));
+            if (i == repeat - 1)
+                r.Tables[m] = DumpRatingTables(db);
+        }
+    return r;
+}
+
+void Report(const TMeasured &r)
+{
+    auto line = [&](const char *what, int m) {
+        out << "  " << what << QString::number(r.Median(m, &TTiming::Seconds) * 1000, 'f', 1).rightJustified(9)
+            << " ms wall (best " << QString::number(r.Best(m, &TTiming::Seconds) * 1000, 'f', 1) << ")"
+            << QString::number(r.Median(m, &TTiming::Cpu) * 1000, 'f', 1).rightJustified(9) << " ms CPU"
+            << QString::number(r.Runs[m].front().Statements).rightJustified(8) << " statements\n";
+    };
+    line("per person, each statement committed on its own:", 0);
+    line("per person, one transaction:                     ", 1);
+    line("one pass in memory, one transaction:             ", 2);
+    const double fastWall = r.Median(2, &TTiming::Seconds), fastCpu = r.Median(2, &TTiming::Cpu);
+    out << "  ratios of the medians (wall): " << QString::number(r.Median(0, &TTiming::Seconds) / fastWall, 'f', 1)
+        << "x and " << QString::number(r.Median(1, &TTiming::Seconds) / fastWall, 'f', 1) << "x\n";
+    out << "  ratios of the medians (CPU):  " << QString::number(r.Median(0, &TTiming::Cpu) / fastCpu, 'f', 1)
+        << "x and " << QString::number(r.Median(1, &TTiming::Cpu) / fastCpu, 'f', 1) << "x\n";
+    out.flush();
 }
 } // namespace
 
@@ -85,6 +143,8 @@ int main(int argc, char *argv[])
     const QString year = spec.Years.last();
 
     const int repeat = std::max(1, option(QStringLiteral("--repeat"), 5));
+    // On the server the per-person method costs a round trip per statement: fewer repetitions.
+    const int serverRepeat = std::max(1, option(QStringLiteral("--server-repeat"), 1));
 
     QTemporaryDir dir;
     const QString generated = dir.filePath(QStringLiteral("generated.db"));
@@ -110,56 +170,22 @@ int main(int argc, char *argv[])
             << " times on fresh copies, interleaved (median, and the best run):\n";
         out.flush();
 
-        // Each repetition runs the three methods on their own fresh copies, one after the other, so
-        // that a busy moment of the machine does not fall on one method only.
-        std::vector<TTiming> runs[3];
-        QStringList tables[3];
-        const TRunMethod methods[3] = {TRunMethod::rmPerPerson, TRunMethod::rmPerPerson, TRunMethod::rmFast};
-        const bool oneTransaction[3] = {false, true, false};
-        for (int r = 0; r < repeat; ++r)
-            for (int m : {2, 0, 1}) {
-                const QString name = QStringLiteral("m%1").arg(m);
-                const QString path = dir.filePath(name + QStringLiteral(".db"));
-                TConnector::CloseNamed(name);
-                QFile::remove(path);
-                QFile::remove(path + QStringLiteral("-wal"));
-                QFile::remove(path + QStringLiteral("-shm"));
-                QFile::copy(generated, path);
-                runs[m].push_back(Run(methods[m], oneTransaction[m], path, name, year));
-                if (r == repeat - 1) {
-                    QSqlDatabase db = QSqlDatabase::database(name);
-                    tables[m] = DumpRatingTables(db);
-                }
-            }
-        auto median = [](std::vector<TTiming> v, double TTiming::*field) {
-            std::sort(v.begin(), v.end(), [&](const TTiming &x, const TTiming &y) { return x.*field < y.*field; });
-            return v[v.size() / 2].*field;
-        };
-        auto best = [](const std::vector<TTiming> &v, double TTiming::*field) {
-            double b = v.front().*field;
-            for (const TTiming &x : v)
-                b = std::min(b, x.*field);
-            return b;
-        };
-        auto line = [&](const char *what, int m) {
-            out << "  " << what << QString::number(median(runs[m], &TTiming::Seconds) * 1000, 'f', 1).rightJustified(9)
-                << " ms wall (best " << QString::number(best(runs[m], &TTiming::Seconds) * 1000, 'f', 1) << ")"
-                << QString::number(median(runs[m], &TTiming::Cpu) * 1000, 'f', 1).rightJustified(9) << " ms CPU"
-                << QString::number(runs[m].front().Statements).rightJustified(8) << " statements\n";
-        };
-        line("per person, each statement committed on its own:", 0);
-        line("per person, one transaction:                     ", 1);
-        line("one pass in memory, one transaction:             ", 2);
-        const double fastWall = median(runs[2], &TTiming::Seconds), fastCpu = median(runs[2], &TTiming::Cpu);
-        out << "  ratios of the medians (wall): " << QString::number(median(runs[0], &TTiming::Seconds) / fastWall, 'f', 1)
-            << "x and " << QString::number(median(runs[1], &TTiming::Seconds) / fastWall, 'f', 1) << "x\n";
-        out << "  ratios of the medians (CPU):  " << QString::number(median(runs[0], &TTiming::Cpu) / fastCpu, 'f', 1)
-            << "x and " << QString::number(median(runs[1], &TTiming::Cpu) / fastCpu, 'f', 1) << "x\n";
-        const bool ok = tables[0] == tables[2] && tables[1] == tables[2];
-        out << "  tables equal: " << (ok ? "yes" : "NO") << " (" << tables[2].size() << " rating rows)\n";
-        const QString c = dir.filePath(QStringLiteral("m2.db"));
+        const TMeasured embedded = Measure(repeat, year, [&](const QString &name) {
+            const QString path = dir.filePath(name + QStringLiteral(".db"));
+            TConnector::CloseNamed(name);
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            QFile::copy(generated, path);
+            return Open(path, name);
+        });
+        Report(embedded);
+        bool ok = embedded.TablesEqual();
+        out << "  tables equal: " << (ok ? "yes" : "NO") << " (" << embedded.Tables[2].size() << " rating rows)\n";
         for (int m = 0; m < 3; ++m)
             TConnector::CloseNamed(QStringLiteral("m%1").arg(m));
+
+        const QString c = dir.filePath(QStringLiteral("m2.db"));
 
         // One person's refresh after a form closes: the procedure and the read-back, on the shared connection.
         Connector().OpenEmbedded(c);
@@ -186,6 +212,38 @@ int main(int argc, char *argv[])
                 << QString::number(r.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
         }
         Connector().Close();
+
+        // The same on the server, where every statement is a round trip to another process.
+        QString why;
+        if (std::optional<TBenchServer> server = TBenchServer::Start(dir.path(), &why); !server) {
+            out << "PostgreSQL: skipped, no server available (" << why << ")\n";
+        } else {
+            QElapsedTimer copyTime;
+            copyTime.start();
+            const int rows = server->CopyUniversity(generated, QStringLiteral("bench_university"));
+            out << "PostgreSQL: the university copied to the server (" << rows << " rows) in "
+                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s; each method " << serverRepeat
+                << " times on fresh copies:\n";
+            out.flush();
+            const TMeasured onServer = Measure(serverRepeat, year, [&](const QString &name) {
+                return server->FreshCopy(QStringLiteral("bench_university"), QStringLiteral("pg_") + name);
+            });
+            Report(onServer);
+            for (int m = 0; m < 3; ++m)
+                TConnector::CloseNamed(QStringLiteral("pg_m%1").arg(m));
+            const bool serverOk = onServer.TablesEqual();
+            out << "  tables equal: " << (serverOk ? "yes" : "NO") << " (" << onServer.Tables[2].size() << " rating rows)\n";
+            out << "  server against embedded (wall), per method:";
+            for (int m = 0; m < 3; ++m)
+                out << " " << QString::number(onServer.Median(m, &TTiming::Seconds) / embedded.Median(m, &TTiming::Seconds), 'f', 1) << "x";
+            out << "\n";
+            const bool advantage = onServer.Median(0, &TTiming::Seconds) > onServer.Median(2, &TTiming::Seconds) &&
+                                   onServer.Median(1, &TTiming::Seconds) > onServer.Median(2, &TTiming::Seconds);
+            out << "  one pass ahead of the per-person method on the server: " << (advantage ? "yes" : "NO") << "\n";
+            ok = ok && serverOk && advantage;
+        }
+        out.flush();
+
         return ok ? 0 : 1;
     } catch (const EKelvaroError &e) {
         out << "Помилка: " << e.Message() << "\n";

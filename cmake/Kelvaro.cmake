@@ -17,16 +17,24 @@ function(kelvaro_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
+# The helpers of tests/common, compiled once for all test programs.
+function(kelvaro_test_common)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/common/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/*.h)
+  add_library(kelvaro_testcommon STATIC ${_src})
+  target_link_libraries(kelvaro_testcommon PUBLIC kelvaro_all Qt6::Test)
+  target_include_directories(kelvaro_testcommon PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(kelvaro_testcommon PRIVATE KELVARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
 # Every tests/<folder>/tst_*.cpp is one Qt Test program run by CTest on the offscreen platform.
 function(kelvaro_tests folder)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
-  file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_helper*.cpp
-                                       ${CMAKE_CURRENT_SOURCE_DIR}/common/*.cpp)
+  file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_helper*.cpp)
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
     set(_target ${folder}_${_n})
     add_executable(${_target} ${_t} ${_helpers})
-    target_link_libraries(${_target} PRIVATE kelvaro_all Qt6::Test)
+    target_link_libraries(${_target} PRIVATE kelvaro_testcommon kelvaro_all Qt6::Test)
     target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${_target} PRIVATE
       KELVARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVARO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

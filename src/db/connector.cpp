@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "bulkstatement.h"
 #include "serverobjects.h"
+#include "transaction.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -441,7 +442,10 @@ void TConnector::CheckSharedReachable() const
 void TConnector::RaiseAfterFailure(const EDatabaseError &error)
 {
     // Inside an open transaction the statements before this one are lost with the connection; the
-    // scope rolls back and reports, and the next statement outside it reconnects.
+    // scope rolls back and reports, and the next statement outside it reconnects. A new connection
+    // under the scope would take over its count and turn the next scope into a savepoint of nothing.
+    if (TTransaction::OpenOn(SharedConnectionName))
+        throw error;
     if (FConInfo.FKind == TSqlEngine::seSQLite && isConnected()) {
         sqlite3 *h = SqliteHandleOf(Database());
         if (h && sqlite3_get_autocommit(h) == 0)

@@ -57,6 +57,11 @@ TTransaction::TTransaction(QSqlDatabase db, TLock lock) : FDb(std::move(db))
     FOpen = true;
 }
 
+bool TTransaction::OpenOn(const QString &connectionName)
+{
+    return Depths().value(connectionName) > 0;
+}
+
 TTransaction::~TTransaction()
 {
     if (!FOpen)

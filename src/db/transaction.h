@@ -24,6 +24,8 @@ public:
     void Rollback();
 
     bool IsNested() const { return !FSavepoint.isEmpty(); }
+    // Whether a scope is open on the connection of that name.
+    static bool OpenOn(const QString &connectionName);
 
 private:
     void Exec(const QString &sql);

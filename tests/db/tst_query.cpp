@@ -1,6 +1,8 @@
+#include "common/testdb.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,10 +15,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("q.db")));
-        TQuery q;
-        q.SetSQL(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT, D TEXT, V REAL)"));
-        q.ExecSQL();
+        CreateTestDatabase(FDir.path());
+        QVERIFY(QSqlQuery(Connector().Database())
+                    .exec(QStringLiteral("CREATE TABLE T (%1, Name TEXT, D TEXT, V REAL)").arg(TestKeyColumn(QStringLiteral("ID")))));
     }
     void cleanupTestCase() { Connector().Close(); }
 

@@ -1,3 +1,4 @@
+#include "common/testdb.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/transaction.h"
@@ -24,9 +25,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        TConnectionInfo info;
-        info.FServer = FDir.filePath(QStringLiteral("t.db"));
-        FDb = TConnector::OpenNamed(info, QStringLiteral("tx"));
+        FDb = CreateNamedTestDatabase(FDir.path(), QStringLiteral("t"), QStringLiteral("tx"));
         QVERIFY(QSqlQuery(FDb).exec(QStringLiteral("CREATE TABLE T (V INTEGER)")));
     }
     void cleanupTestCase()
@@ -77,10 +76,8 @@ private slots:
 
     void immediateLockKeepsSecondWriterOut()
     {
-        TConnectionInfo info;
-        info.FServer = FDir.filePath(QStringLiteral("t.db"));
-        QSqlDatabase other = TConnector::OpenNamed(info, QStringLiteral("tx2"));
-        QVERIFY(QSqlQuery(other).exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+        QSqlDatabase other = OpenNamedTestDatabase(FDir.path(), QStringLiteral("t"), QStringLiteral("tx2"));
+        SetLockWait(other, 0);
         TTransaction t(FDb, TTransaction::TLock::Immediate);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, TTransaction(other, TTransaction::TLock::Immediate));
         t.Commit();

@@ -3,6 +3,9 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "server/schema.h"
+#include "common/testdb.h"
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -12,6 +15,12 @@
 void ExecOn(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
+    // Without values the text goes as it is: the server prepares no DDL.
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            throw EDatabaseError(q.lastError().text(), {}, sql);
+        return;
+    }
     if (!q.prepare(sql))
         throw EDatabaseError(q.lastError().text(), {}, sql);
     for (int i = 0; i < values.size(); ++i)
@@ -20,8 +29,20 @@ void ExecOn(QSqlDatabase &db, const QString &sql, const QVariantList &values)
         throw EDatabaseError(q.lastError().text(), {}, sql);
 }
 
+namespace {
+QString ServerDatabaseName(const QString &path)
+{
+    QString name = QFileInfo(path).completeBaseName().toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    return name;
+}
+} // namespace
+
 QSqlDatabase CreateRatingDatabase(const QString &path, const QString &connectionName)
 {
+    // The test run's server: a database of the program named after the file, from the template.
+    if (TestOnServer())
+        return CreateNamedTestDatabase(QFileInfo(path).absolutePath(), ServerDatabaseName(path), connectionName);
     QFile::remove(path);
     TConnectionInfo info;
     info.FKind = TSqlEngine::seSQLite;
@@ -29,6 +50,27 @@ QSqlDatabase CreateRatingDatabase(const QString &path, const QString &connection
     QSqlDatabase db = TConnector::OpenNamed(info, connectionName);
     TSchema::Upgrade(db);
     return db;
+}
+
+QSqlDatabase CreateSharedRatingDatabase(const QString &path)
+{
+    if (TestOnServer()) {
+        CreateTestDatabase(QFileInfo(path).absolutePath());
+        return Connector().Database();
+    }
+    Connector().OpenEmbedded(path);
+    QSqlDatabase db = Connector().Database();
+    TSchema::Upgrade(db);
+    return db;
+}
+
+QSqlDatabase OpenRatingDatabase(const QString &path, const QString &connectionName)
+{
+    if (TestOnServer())
+        return OpenNamedTestDatabase(QFileInfo(path).absolutePath(), ServerDatabaseName(path), connectionName);
+    TConnectionInfo info;
+    info.FServer = path;
+    return TConnector::OpenNamed(info, connectionName);
 }
 
 namespace {
@@ -74,12 +116,17 @@ void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec)
 
     TTransaction tx(db);
     {
-        ExecOn(db, QStringLiteral("INSERT OR IGNORE INTO DPPU_2 (Id_DPPU_2, PTPPU) VALUES (1, 'викладач'), "
-                                  "(5, 'завідувач кафедри'), (6, 'в.о. завідувача кафедри')"));
+        // Rows the database may hold already (reference data) are kept; the statements are the same on
+        // every engine.
+        TPrepared postKind(db, QStringLiteral("INSERT INTO DPPU_2 (Id_DPPU_2, PTPPU) SELECT CAST(? AS INTEGER), CAST(? AS "
+                                              "VARCHAR(255)) WHERE NOT EXISTS (SELECT 1 FROM DPPU_2 WHERE Id_DPPU_2 = ?)"));
+        for (const auto &[id, name] : {std::pair{1, "викладач"}, {5, "завідувач кафедри"}, {6, "в.о. завідувача кафедри"}})
+            postKind.Exec({id, QString::fromUtf8(name), id});
         const int firstDept = 100;
-        TPrepared dept(db, QStringLiteral("INSERT OR IGNORE INTO DOSU_1 (ID_SP, __SP, __SPA) VALUES (?, ?, ?)"));
+        TPrepared dept(db, QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP, __SPA) SELECT CAST(? AS INTEGER), CAST(? AS "
+                                          "VARCHAR(255)), CAST(? AS VARCHAR(255)) WHERE NOT EXISTS (SELECT 1 FROM DOSU_1 WHERE ID_SP = ?)"));
         for (int d = 0; d < spec.Departments; ++d)
-            dept.Exec({firstDept + d, QStringLiteral("Кафедра %1").arg(d + 1), QStringLiteral("К%1").arg(d + 1)});
+            dept.Exec({firstDept + d, QStringLiteral("Кафедра %1").arg(d + 1), QStringLiteral("К%1").arg(d + 1), firstDept + d});
 
         TPrepared person(db, QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (?,?,?,?)"));
         TPrepared login(db, QStringLiteral("INSERT INTO AUTORIZACIA (Login, Password, Person_ID, Actuality) "
@@ -165,6 +212,9 @@ void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec)
                 zk.Exec({d + 1, y, half(50)});
             }
         }
+        // The server hands out keys from counters, which explicit keys do not move.
+        if (TestOnServer())
+            ExecOn(db, QStringLiteral("SELECT kelvaro_sync_keys()"));
         tx.Commit();
     }
 }

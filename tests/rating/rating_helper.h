@@ -24,8 +24,13 @@ struct TUniversitySpec {
     quint32 Seed = 1;
 };
 
-// Creates the schema in a new database file and opens it under the connection name.
+// Creates the schema in a new database file and opens it under the connection name. When the run
+// works on the server, a database of the program named after the file (see testdb.h) instead.
 QSqlDatabase CreateRatingDatabase(const QString &path, const QString &connectionName);
+// The same as the shared connection.
+QSqlDatabase CreateSharedRatingDatabase(const QString &path);
+// Another connection, under its own name, to a database CreateRatingDatabase made from path.
+QSqlDatabase OpenRatingDatabase(const QString &path, const QString &connectionName);
 // The generated university stands for a database made before the rating tables had unique keys
 // (a server database never migrated, say): it holds a duplicate rating row the engine must report.
 void GenerateUniversity(QSqlDatabase &db, const TUniversitySpec &spec);

@@ -19,10 +19,7 @@ class TestRatingEngine : public QObject {
 
     QSqlDatabase FreshDatabase()
     {
-        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("engine%1.db").arg(++FCase)));
-        QSqlDatabase db = Connector().Database();
-        TSchema::Upgrade(db);
-        return db;
+        return CreateSharedRatingDatabase(FDir.filePath(QStringLiteral("engine%1.db").arg(++FCase)));
     }
     static void Post(QSqlDatabase &db, int person, int kind, const QVariant &dept, int actuality = 0)
     {

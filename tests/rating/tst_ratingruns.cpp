@@ -1,6 +1,7 @@
 #include "db/bulkstatement.h"
 #include "db/connector.h"
 #include "db/errors.h"
+#include "common/testdb.h"
 #include "rating_helper.h"
 #include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
@@ -22,23 +23,21 @@ class TestRatingRuns : public QObject {
 
     TCopies MakeCopies(const TUniversitySpec &spec)
     {
-        const QString base = FDir.filePath(QStringLiteral("u%1").arg(++FCase));
+        const QString base = QStringLiteral("u%1").arg(++FCase);
         {
-            QSqlDatabase db = CreateRatingDatabase(base + QStringLiteral("-a.db"), QStringLiteral("a%1").arg(FCase));
+            QSqlDatabase db = CreateRatingDatabase(FDir.filePath(base + QStringLiteral("_a.db")), QStringLiteral("a%1").arg(FCase));
             GenerateUniversity(db, spec);
         }
         TConnector::CloseNamed(QStringLiteral("a%1").arg(FCase));
-        QFile::copy(base + QStringLiteral("-a.db"), base + QStringLiteral("-b.db"));
-        QFile::copy(base + QStringLiteral("-a.db"), base + QStringLiteral("-c.db"));
+        CopyNamedTestDatabase(FDir.path(), base + QStringLiteral("_a"), base + QStringLiteral("_b"));
+        CopyNamedTestDatabase(FDir.path(), base + QStringLiteral("_a"), base + QStringLiteral("_c"));
         TCopies c;
         auto open = [&](const QString &suffix) {
-            TConnectionInfo info;
-            info.FServer = base + suffix + QStringLiteral(".db");
-            return TConnector::OpenNamed(info, QStringLiteral("c%1%2").arg(FCase).arg(suffix));
+            return OpenNamedTestDatabase(FDir.path(), base + suffix, QStringLiteral("c%1%2").arg(FCase).arg(suffix));
         };
-        c.PerPerson = open(QStringLiteral("-a"));
-        c.Silent = open(QStringLiteral("-b"));
-        c.Fast = open(QStringLiteral("-c"));
+        c.PerPerson = open(QStringLiteral("_a"));
+        c.Silent = open(QStringLiteral("_b"));
+        c.Fast = open(QStringLiteral("_c"));
         return c;
     }
 

@@ -5,6 +5,7 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
+#include "common/testdb.h"
 #include "rating_helper.h"
 #include "rating/ratingdeletion.h"
 #include "rating/ratingrun.h"
@@ -30,9 +31,7 @@ class TestRatingSafety : public QObject {
     // The shared connection on a fresh database: department 10 with head 1 and members 2 and 3.
     QSqlDatabase SmallDepartment()
     {
-        Connector().OpenEmbedded(NextPath());
-        QSqlDatabase db = Connector().Database();
-        TSchema::Upgrade(db);
+        QSqlDatabase db = CreateSharedRatingDatabase(NextPath());
         for (int p : {1, 2, 3}) {
             ExecOn(db, QStringLiteral("INSERT INTO PERSON (Person_ID, Surname) VALUES (?, 'П')"), {p});
             ExecOn(db, QStringLiteral("INSERT INTO POSADA (Person_ID, Id_DPPU_2, DOSU_1_ID_SP, Actuality) "
@@ -110,10 +109,9 @@ private slots:
         spec.Seed = 11;
         QSqlDatabase a = CreateRatingDatabase(path, nameA);
         GenerateUniversity(a, spec);
-        TConnectionInfo info;
-        info.FServer = path;
-        QSqlDatabase b = TConnector::OpenNamed(info, nameB);
-        QVERIFY(QSqlQuery(b).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
+        QSqlDatabase b = OpenRatingDatabase(path, nameB);
+        // The second run waits a moment for the first one's lock, then gives up.
+        SetLockWait(b, 300);
         const QString year = spec.Years.last();
         const QList<int> persons = LoadRunList(TRunKind::rkAllUsers, a);
         QVERIFY(persons.size() > 5);

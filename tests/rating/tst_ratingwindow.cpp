@@ -50,9 +50,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("w.db")));
-        QSqlDatabase db = Connector().Database();
-        TSchema::Upgrade(db);
+        QSqlDatabase db = CreateSharedRatingDatabase(FDir.filePath(QStringLiteral("w.db")));
         TUniversitySpec spec;
         spec.Staff = 40;
         spec.Years = {QStringLiteral("2017-2018"), QStringLiteral("2018-2019")};

@@ -176,7 +176,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = CreateTestDatabase(dir.path(), true);
-        QVERIFY(QFileInfo::exists(path));
+        if (TestOnServer())
+            QVERIFY2(path.startsWith(QLatin1String("postgresql://")) && Connector().Engine() == TSqlEngine::sePostgres, qPrintable(path));
+        else
+            QVERIFY(QFileInfo::exists(path));
         QSqlDatabase db = Connector().Database();
         QVERIFY(db.isOpen());
         QVERIFY(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM PERSON")).toInt() >= 40);

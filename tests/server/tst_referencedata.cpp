@@ -204,8 +204,7 @@ private slots:
         QTest::newRow("rates are numbers") << "SELECT SUM(Stavka_name) FROM STAVKA" << "5.25";
         QTest::newRow("access levels") << "SELECT COUNT(*) FROM DOSTUP WHERE Id_Dostup BETWEEN 1 AND 3" << "3";
         QTest::newRow("extended positions by group")
-            << "SELECT group_concat(id_DPPU4_1, ',') FROM (SELECT id_DPPU4_1 FROM DPPU4_2 ORDER BY id_DPPU4_2)"
-            << "3,3,3,1,2,4,4,4,4,5,6";
+            << "SELECT id_DPPU4_1 FROM DPPU4_2 ORDER BY id_DPPU4_2" << "3,3,3,1,2,4,4,4,4,5,6";
         QTest::newRow("sexes") << "SELECT Sex_name FROM SEX WHERE Sex_ID = 1" << QStringLiteral("Чоловік");
     }
     void placeholderRows()
@@ -214,8 +213,12 @@ private slots:
         QFETCH(QString, expected);
         QSqlQuery q(Connector().Database());
         QVERIFY2(q.exec(sql), qPrintable(sql));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), expected);
+        // Several rows are compared as one list; the text is the same on every engine.
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(values.join(QLatin1Char(',')), expected);
     }
 
     void teachingSpecialitySubsetsSkipBlankCiphers()

@@ -1,0 +1,129 @@
+#include "serverbench.h"
+#include "db/connector.h"
+#include "db/errors.h"
+#include "db/transaction.h"
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// What GenerateUniversity (and the lists benchmark) fill, parents first.
+const char *const kTables[] = {"DPPU_1", "DPPU_2", "DPPU_3", "STAVKA", "DOSU_1", "DOSU_2", "PERSON", "AUTORIZACIA",
+                               "POSADA", "STAVKA_KAF", "NAVMET", "NAUINOV", "ORGVYX", "REJTING_NPP", "REJTING_KAF",
+                               "REJTING_ZAVKAF"};
+
+void Exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text(), {}, sql.left(200));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text(), {}, sql.left(200));
+}
+
+TConnectionInfo InfoFor(const TPgTestCluster &c, const QString &database)
+{
+    TConnectionInfo info;
+    info.FKind = TSqlEngine::sePostgres;
+    info.FServer = c.Host();
+    info.FDb = database;
+    info.FLogin = c.User();
+    return info;
+}
+} // namespace
+
+std::optional<TBenchServer> TBenchServer::Start(const QString &stateFolder, QString *why)
+{
+    try {
+        if (!qEnvironmentVariableIsEmpty("KELVARO_TEST_PG"))
+            return TBenchServer(TPgTestCluster::FromEnvironment(), false);
+        return TBenchServer(TPgTestCluster::StartOwn(QDir(stateFolder).filePath(QStringLiteral("pgcluster.env")),
+                                                     QStringLiteral(KELVARO_ADMIN_PATH)),
+                            true);
+    } catch (const EKelvaroError &e) {
+        *why = e.Message();
+        return std::nullopt;
+    }
+}
+
+TBenchServer::TBenchServer(TBenchServer &&other) noexcept : FCluster(other.FCluster), FOwn(other.FOwn)
+{
+    other.FOwn = false;
+}
+
+TBenchServer::~TBenchServer()
+{
+    if (!FOwn)
+        return;
+    try {
+        FCluster.StopOwn();
+    } catch (const EKelvaroError &) {
+        // the folder is a temporary one; a server left running dies with the machine's next clean-up
+    }
+}
+
+int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &name) const
+{
+    FCluster.RecreateDatabase(name);
+    const QString src = QStringLiteral("bench.copy.src"), dst = QStringLiteral("bench.copy.dst");
+    int copied = 0;
+    {
+        TConnectionInfo file;
+        file.FServer = embeddedPath;
+        QSqlDatabase from = TConnector::OpenNamed(file, src, false);
+        QSqlDatabase to = TConnector::OpenNamed(InfoFor(FCluster, name), dst);
+        TTransaction tx(to);
+        for (const char *table : kTables) {
+            QSqlQuery read(from);
+            read.setForwardOnly(true);
+            if (!read.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))
+                throw EDatabaseError(read.lastError().text());
+            const QSqlRecord rec = read.record();
+            QStringList columns;
+            for (int i = 0; i < rec.count(); ++i)
+                columns << rec.fieldName(i);
+            // Rows whose keys the template's reference data already holds keep the template's version.
+            Exec(to, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            const int perStatement = std::max(1, 2000 / int(columns.size()));
+            QVariantList values;
+            int rows = 0;
+            auto flush = [&] {
+                if (rows == 0)
+                    return;
+                QStringList tuples;
+                const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+                for (int r = 0; r < rows; ++r)
+                    tuples << tuple;
+                Exec(to, QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT DO NOTHING")
+                             .arg(QLatin1String(table), columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+                     values);
+                copied += rows;
+                values.clear();
+                rows = 0;
+            };
+            while (read.next()) {
+                for (int i = 0; i < columns.size(); ++i)
+                    values << read.value(i);
+                if (++rows == perStatement)
+                    flush();
+            }
+            flush();
+        }
+        // Keys the server hands out go on after the copied ones.
+        Exec(to, QStringLiteral("SELECT kelvaro_sync_keys()"));
+        tx.Commit();
+    }
+    TConnector::CloseNamed(src);
+    TConnector::CloseNamed(dst);
+    return copied;
+}
+
+QSqlDatabase TBenchServer::FreshCopy(const QString &from, const QString &name) const
+{
+    TConnector::CloseNamed(name);
+    FCluster.RecreateDatabase(name, from);
+    return TConnector::OpenNamed(InfoFor(FCluster, name), name);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The benchmarks on the server engine beside the embedded one: a private cluster of the benchmark's
+// own (or the test run's, when KELVARO_TEST_PG names one), and the generated university copied into
+// a server database, from which each measured run gets a fresh copy.
+#include "common/pgcluster.h"
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+class TBenchServer {
+public:
+    // Starts (or finds) the server; on failure returns nothing and sets why, for the skip message.
+    static std::optional<TBenchServer> Start(const QString &stateFolder, QString *why);
+    ~TBenchServer();
+    TBenchServer(TBenchServer &&other) noexcept;
+    TBenchServer(const TBenchServer &) = delete;
+
+    // Copies the tables the generator fills from the embedded file into database `name` (a copy of
+    // the template), in batches inside one transaction; rows the server's unique keys refuse (the
+    // generator's deliberate duplicate rating rows) are left out. Returns the rows copied.
+    int CopyUniversity(const QString &embeddedPath, const QString &name) const;
+    // A fresh copy of database `from`, opened under the connection name.
+    QSqlDatabase FreshCopy(const QString &from, const QString &name) const;
+
+private:
+    explicit TBenchServer(TPgTestCluster cluster, bool own) : FCluster(std::move(cluster)), FOwn(own) {}
+    TPgTestCluster FCluster;
+    bool FOwn = false;
+};
