@@ -1,4 +1,5 @@
 #include "demouniversity.h"
+#include "schema.h"
 #include "db/orcid.h"
 #include "referencedata.h"
 #include "db/errors.h"
@@ -912,5 +913,9 @@ TDemoResult TDemoUniversity::Generate(QSqlDatabase &db, const TDemoOptions &o,
     if (Count(db, QStringLiteral("NAVMET_1")) == 0)
         throw EKelvaroError(QStringLiteral("У базі даних немає довідкових даних: спершу виконайте kelvaro-admin init"));
     TDemoBuilder builder(db, o);
-    return builder.Run(beforeCommit);
+    const TDemoResult result = builder.Run(beforeCommit);
+    // The demo writes its own keys; a server's key generators must move past them, or the first
+    // person the program adds collides with one of the demo's.
+    TSchema::SyncKeys(db);
+    return result;
 }

@@ -139,6 +139,9 @@ int RunClient(const QStringList &args)
             QThread::sleep(120);
             return 3; // never reached when the test does its job
         }
+    } catch (const EDatabaseError &e) {
+        std::fprintf(stderr, "client %d: %s [%s]\n", person, qPrintable(e.Message()), qPrintable(e.Statement().left(300)));
+        return 1;
     } catch (const EKelvaroError &e) {
         std::fprintf(stderr, "client %d: %s\n", person, qPrintable(e.Message()));
         return 1;
@@ -201,6 +204,10 @@ private slots:
         while (anyRunning() && t.elapsed() < 120000) {
             FullRecalculation(FPersons, FYear);
             ++runs;
+            // The embedded engine has no lock queue: a writer that takes the lock again the moment it
+            // lets go starves the waiting clients past their wait. Real runs are not back to back.
+            if (!TestOnServer())
+                QThread::msleep(100);
         }
         for (int c = 0; c < clients; ++c) {
             QProcess &p = *running[c];
