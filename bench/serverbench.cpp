@@ -24,15 +24,6 @@ void Exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
         throw EDatabaseError(q.lastError().text(), {}, sql.left(200));
 }
 
-TConnectionInfo InfoFor(const TPgTestCluster &c, const QString &database)
-{
-    TConnectionInfo info;
-    info.FKind = TSqlEngine::sePostgres;
-    info.FServer = c.Host();
-    info.FDb = database;
-    info.FLogin = c.User();
-    return info;
-}
 } // namespace
 
 std::optional<TBenchServer> TBenchServer::Start(const QString &stateFolder, QString *why)
@@ -74,7 +65,7 @@ int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &nam
         TConnectionInfo file;
         file.FServer = embeddedPath;
         QSqlDatabase from = TConnector::OpenNamed(file, src, false);
-        QSqlDatabase to = TConnector::OpenNamed(InfoFor(FCluster, name), dst);
+        QSqlDatabase to = TConnector::OpenNamed(FCluster.ConnectionInfo(name), dst);
         TTransaction tx(to);
         for (const char *table : kTables) {
             QSqlQuery read(from);
@@ -125,5 +116,5 @@ QSqlDatabase TBenchServer::FreshCopy(const QString &from, const QString &name) c
 {
     TConnector::CloseNamed(name);
     FCluster.RecreateDatabase(name, from);
-    return TConnector::OpenNamed(InfoFor(FCluster, name), name);
+    return TConnector::OpenNamed(FCluster.ConnectionInfo(name), name);
 }

@@ -16,11 +16,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 const QString kChooseYear = QStringLiteral("Оберіть будь-ласка навчальний рік");
 const QString kEnterStep = QStringLiteral("Введіть будь-ласка крок");
 int gLastRange = -1;
+// Three radio buttons of a group box, numbered from 0 in the button group and in their object names.
+QButtonGroup *RadioGroup(QGroupBox *box, const QString &namePrefix, const QStringList &texts, QRadioButton *(&buttons)[3],
+                         const std::function<void(QRadioButton *, int)> &place)
+{
+    auto *group = new QButtonGroup(box->parentWidget());
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new QRadioButton(texts[i], box);
+        buttons[i]->setObjectName(namePrefix + QString::number(i));
+        group->addButton(buttons[i], i);
+        place(buttons[i], i);
+    }
+    return group;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -191,27 +205,17 @@ TFormZvit3::TFormZvit3(QWidget *parent)
     auto *kinds = new QGroupBox(QStringLiteral("Вид роботи:"), this);
     kinds->setObjectName(QStringLiteral("gbKind"));
     auto *kl = new QVBoxLayout(kinds);
-    FKinds = new QButtonGroup(this);
-    const QString kindTexts[3] = {QStringLiteral("навчально-методична"), QStringLiteral("науково-інноваційна"),
-                                  QStringLiteral("організаційно-виховна")};
-    for (int i = 0; i < 3; ++i) {
-        rbKind[i] = new QRadioButton(kindTexts[i], kinds);
-        rbKind[i]->setObjectName(QStringLiteral("rbKind%1").arg(i));
-        FKinds->addButton(rbKind[i], i);
-        kl->addWidget(rbKind[i]);
-    }
+    FKinds = RadioGroup(kinds, QStringLiteral("rbKind"),
+                        {QStringLiteral("навчально-методична"), QStringLiteral("науково-інноваційна"),
+                         QStringLiteral("організаційно-виховна")},
+                        rbKind, [kl](QRadioButton *b, int) { kl->addWidget(b); });
     auto *ranges = new QGroupBox(QStringLiteral("Діапазон виводу значень:"), this);
     ranges->setObjectName(QStringLiteral("gbRange"));
     auto *rl = new QGridLayout(ranges);
-    FRanges = new QButtonGroup(this);
-    const QString rangeTexts[3] = {QStringLiteral("всі"), QStringLiteral("максимальних бальних оцінок"),
-                                   QStringLiteral("мінімальних бальних оцінок")};
-    for (int i = 0; i < 3; ++i) {
-        rbRange[i] = new QRadioButton(rangeTexts[i], ranges);
-        rbRange[i]->setObjectName(QStringLiteral("rbRange%1").arg(i));
-        FRanges->addButton(rbRange[i], i);
-        rl->addWidget(rbRange[i], i, 0);
-    }
+    FRanges = RadioGroup(ranges, QStringLiteral("rbRange"),
+                         {QStringLiteral("всі"), QStringLiteral("максимальних бальних оцінок"),
+                          QStringLiteral("мінімальних бальних оцінок")},
+                         rbRange, [rl](QRadioButton *b, int i) { rl->addWidget(b, i, 0); });
     edtMaxCount = NumberEdit(QStringLiteral("edtMaxCount"), QStringLiteral("Кількість максимальних бальних оцінок"), ranges);
     edtMinCount = NumberEdit(QStringLiteral("edtMinCount"), QStringLiteral("Кількість мінімальних бальних оцінок"), ranges);
     rl->addWidget(edtMaxCount, 1, 1);

@@ -143,3 +143,13 @@ QString TPgTestCluster::Uri(const QString &database) const
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(FUser)), QString::fromLatin1(QUrl::toPercentEncoding(database)),
              QString::fromLatin1(QUrl::toPercentEncoding(FHost, "/")));
 }
+
+TConnectionInfo TPgTestCluster::ConnectionInfo(const QString &database) const
+{
+    TConnectionInfo info;
+    info.FKind = TSqlEngine::sePostgres;
+    info.FServer = FHost;
+    info.FDb = database;
+    info.FLogin = FUser;
+    return info;
+}

@@ -3,6 +3,7 @@
 // fixture of the "postgresql" label). The label sets KELVARO_TEST_ENGINE=postgresql and points
 // KELVARO_TEST_PG at the state file the script wrote; each test program copies the template database
 // (schema and reference data) into a database of its own.
+#include "db/connector.h"
 #include <QSqlDatabase>
 #include <QString>
 
@@ -33,6 +34,8 @@ public:
     void Restart() const;
     // The libpq URI kelvaro-admin --db takes for a database of the cluster.
     QString Uri(const QString &database) const;
+    // What the connector opens for a database of the cluster (the socket folder, no password).
+    TConnectionInfo ConnectionInfo(const QString &database) const;
 
 private:
     static TPgTestCluster Read(const QString &stateFile);

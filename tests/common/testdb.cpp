@@ -10,16 +10,6 @@
 #include <QSqlQuery>
 
 namespace {
-TConnectionInfo ServerInfo(const TPgTestCluster &cluster, const QString &database)
-{
-    TConnectionInfo info;
-    info.FKind = TSqlEngine::sePostgres;
-    info.FServer = cluster.Host();
-    info.FDb = database;
-    info.FLogin = cluster.User();
-    return info;
-}
-
 QString ServerName(const QString &name) { return TPgTestCluster::ProgramDatabaseName() + QLatin1Char('_') + name; }
 QString FileName(const QString &dir, const QString &name) { return QDir(dir).filePath(name + QStringLiteral(".db")); }
 
@@ -27,7 +17,7 @@ QString FileName(const QString &dir, const QString &name) { return QDir(dir).fil
 QString OpenOnServer(const TPgTestCluster &cluster)
 {
     const QString name = TPgTestCluster::ProgramDatabaseName();
-    Connector().ConnectionInfo() = ServerInfo(cluster, name);
+    Connector().ConnectionInfo() = cluster.ConnectionInfo(name);
     Connector().SetConnectionStr(QString());
     Connector().ReopenShared(false);
     return cluster.Uri(name);
@@ -73,7 +63,7 @@ QSqlDatabase CreateNamedTestDatabase(const QString &dir, const QString &name, co
     if (TestOnServer()) {
         const TPgTestCluster cluster = TPgTestCluster::FromEnvironment();
         cluster.RecreateDatabase(ServerName(name));
-        return TConnector::OpenNamed(ServerInfo(cluster, ServerName(name)), connectionName);
+        return TConnector::OpenNamed(cluster.ConnectionInfo(ServerName(name)), connectionName);
     }
     const QString path = FileName(dir, name);
     for (const char *suffix : {"", "-wal", "-shm"})
@@ -96,7 +86,7 @@ void CopyNamedTestDatabase(const QString &dir, const QString &from, const QStrin
 QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName)
 {
     if (TestOnServer())
-        return TConnector::OpenNamed(ServerInfo(TPgTestCluster::FromEnvironment(), ServerName(name)), connectionName, false);
+        return TConnector::OpenNamed(TPgTestCluster::FromEnvironment().ConnectionInfo(ServerName(name)), connectionName, false);
     TConnectionInfo info;
     info.FServer = FileName(dir, name);
     return TConnector::OpenNamed(info, connectionName, false);
