@@ -1,4 +1,5 @@
 #include "reportdocument.h"
+#include "longtables.h"
 #include "ui/formats.h"
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,9 @@ QString WithPages(QString html, int page, int pages)
         html.replace(TReportTemplate::PagesToken(), QString::number(pages));
     return html;
 }
+
+// Rows per piece of a cut table: short enough that a page touches two or three pieces.
+constexpr int KRowsPerPiece = 40;
 
 QFont ReportFont()
 {
@@ -43,18 +48,27 @@ QString PageText(const QString &html, int page, int pages)
 TReportDocument::TReportDocument(const TRenderedReport &report, const TReportData &data)
     : FReport(report), FData(data)
 {
-    FBody = MakeDocument(FReport.Body, nullptr);
 }
 
 TReportDocument::~TReportDocument() = default;
 
-std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html, QPagedPaintDevice *device) const
+QTextDocument *TReportDocument::Body() const
+{
+    if (!FBody)
+        FBody = MakeDocument(FReport.Body, nullptr);
+    return FBody.get();
+}
+
+std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html, QPagedPaintDevice *device,
+                                                             const QSizeF &pageSize) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDefaultFont(ReportFont());
     doc->setDocumentMargin(0);
     if (device)
         doc->documentLayout()->setPaintDevice(device);
+    if (pageSize.isValid())
+        doc->setPageSize(pageSize);
     // Chart objects become images of the document before the HTML refers to them.
     const QRegularExpression chart(QStringLiteral("src=\"(chart:[^\"]*)\"[^>]*?width=\"(\\d+)\"[^>]*?height=\"(\\d+)\""));
     for (auto it = chart.globalMatch(html); it.hasNext();) {
@@ -85,6 +99,25 @@ QString TReportDocument::FooterText(int page, int pages) const
     return PageText(FReport.Footer, page, pages);
 }
 
+namespace {
+
+// Where a cut table lies in the laid-out body, and the header row that continues it on later pages.
+struct TRunOnPages {
+    qreal HeaderTop = 0, Bottom = 0;
+    std::unique_ptr<QTextDocument> Header;
+};
+
+QList<QTextTable *> TopLevelTables(QTextDocument *doc)
+{
+    QList<QTextTable *> out;
+    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+            out << t;
+    return out;
+}
+
+} // namespace
+
 int TReportDocument::Paint(QPagedPaintDevice *device) const
 {
     QPainter painter(device);
@@ -105,8 +138,33 @@ int TReportDocument::Paint(QPagedPaintDevice *device) const
     const qreal footerH = measure(FReport.Footer);
     const qreal bodyH = std::max<qreal>(height - headerH - footerH, height / 4);
 
-    auto body = MakeDocument(FReport.Body, device);
-    body->setPageSize(QSizeF(width, bodyH));
+    // Long tables are painted as runs of short ones; every page keeps room for a run's header row.
+    const TSplitBody split = SplitLongTables(FReport.Body, KRowsPerPiece);
+    std::vector<TRunOnPages> runs;
+    qreal runHeaderH = 0;
+    for (const TTableRun &r : split.Runs) {
+        TRunOnPages run;
+        run.Header = MakeDocument(r.HeaderHtml, device);
+        run.Header->setTextWidth(width);
+        runHeaderH = std::max(runHeaderH, run.Header->size().height());
+        runs.push_back(std::move(run));
+    }
+    const qreal pageH = std::max<qreal>(bodyH - runHeaderH, bodyH / 2);
+    auto body = MakeDocument(split.Html, device, QSizeF(width, pageH));
+    const QList<QTextTable *> tables = TopLevelTables(body.get());
+    for (int i = 0; i < split.Runs.size(); ++i) {
+        const TTableRun &r = split.Runs[i];
+        if (r.FirstTable + r.Pieces > tables.size()) {
+            // The layout did not make the tables the cut expects: paint the body as written.
+            runs.clear();
+            body = MakeDocument(FReport.Body, device, QSizeF(width, pageH));
+            break;
+        }
+        QAbstractTextDocumentLayout *layout = body->documentLayout();
+        const QTextTable *first = tables[r.FirstTable];
+        runs[i].HeaderTop = layout->blockBoundingRect(first->cellAt(0, 0).firstCursorPosition().block()).top();
+        runs[i].Bottom = layout->frameBoundingRect(tables[r.FirstTable + r.Pieces - 1]).bottom();
+    }
     const int pages = std::max(1, body->pageCount());
 
     for (int page = 0; page < pages; ++page) {
@@ -117,10 +175,23 @@ int TReportDocument::Paint(QPagedPaintDevice *device) const
             h->setTextWidth(width);
             h->drawContents(&painter);
         }
+        // A page that starts inside a run, below its own header row, repeats that row first.
+        const qreal top = page * pageH;
+        qreal shift = 0;
+        for (const TRunOnPages &run : runs) {
+            if (run.HeaderTop < top && top < run.Bottom - 1) {
+                painter.save();
+                painter.translate(0, headerH);
+                run.Header->drawContents(&painter);
+                painter.restore();
+                shift = run.Header->size().height();
+                break;
+            }
+        }
         painter.save();
-        painter.translate(0, headerH - page * bodyH);
+        painter.translate(0, headerH + shift - top);
         QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = QRectF(0, page * bodyH, width, bodyH);
+        ctx.clip = QRectF(0, top, width, pageH);
         painter.setClipRect(ctx.clip);
         body->documentLayout()->draw(&painter, ctx);
         painter.restore();
@@ -168,7 +239,7 @@ QString TReportDocument::TextDump() const
             }
         }
     };
-    walk(FBody->rootFrame());
+    walk(Body()->rootFrame());
     QStringList out;
     const QString header = HeaderText(1, 1);
     if (!header.isEmpty())

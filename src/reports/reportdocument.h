@@ -4,6 +4,7 @@
 // preview, printing and the PDF; RTF and ODT are written from the same text document.
 #include "reporttemplate.h"
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -23,7 +24,8 @@ public:
     int Paint(QPagedPaintDevice *device) const;
 
     // The body as a text document laid out for the screen (ODT, RTF, plain text, the designer).
-    QTextDocument *Body() const { return FBody.get(); }
+    // Built on first use: printing and PDF lay the body out for the device instead.
+    QTextDocument *Body() const;
     // The header or footer text with page numbers given (0: the tokens stay, for writers that number pages).
     QString HeaderText(int page, int pages) const;
     QString FooterText(int page, int pages) const;
@@ -35,11 +37,14 @@ public:
     static QImage DrawChart(const TChartRef &chart, const TReportData &data, const QSize &size);
 
 private:
-    std::unique_ptr<QTextDocument> MakeDocument(const QString &html, QPagedPaintDevice *device) const;
+    // The page size, when given, is set before the HTML: setting it afterwards lays the whole
+    // document out a second time, which is most of the cost of a long list.
+    std::unique_ptr<QTextDocument> MakeDocument(const QString &html, QPagedPaintDevice *device,
+                                                const QSizeF &pageSize = QSizeF()) const;
 
     TRenderedReport FReport;
     TReportData FData;
-    std::unique_ptr<QTextDocument> FBody;
+    mutable std::unique_ptr<QTextDocument> FBody;
 };
 
 // The plain text of an HTML fragment with the page tokens replaced.

@@ -3,12 +3,15 @@
 #include "common/testdb.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
+#include "reports/longtables.h"
 #include "reports/reportexport.h"
 #include "reports/reportqueries.h"
 #include "reports/rtfwriter.h"
 #include "ui/gridexport.h"
 #include <QDirIterator>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -93,6 +96,9 @@ private slots:
     void completedYears_data();
     void completedYears();
     void pagesRepeatTableHeader();
+    void longListPages();
+    void cutTables_data();
+    void cutTables();
     void exports();
     void csvText();
     void lintShippedTemplates();
@@ -238,6 +244,120 @@ void TestReportEngine::pagesRepeatTableHeader()
     QVERIFY(rtf.contains("{\\footer\\pard\\qc \\u1057?"));
     QVERIFY(rtf.contains("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"));
     QVERIFY(rtf.contains("\\u1044?\\u1077?\\u1084?'"));
+}
+
+// A list long enough to be painted as a run of short tables: every row once, in order, on the pages,
+// and every page after the first opens with the column header.
+void TestReportEngine::longListPages()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed (scripts/bootstrap installs it)");
+    TReportData data = RatingKafFixture();
+    QVector<QVariant> row = data.DataSets[0].Rows[0];
+    data.DataSets[0].Rows.clear();
+    const int rows = 500;
+    for (int i = 1; i <= rows; ++i) {
+        row[0] = QStringLiteral("Кафедра №%1").arg(i, 4, 10, QLatin1Char('0'));
+        // Some names wrap, so rows differ in height as in real lists.
+        if (i % 7 == 0)
+            row[0] = row[0].toString() + QStringLiteral(" з дуже довгою назвою, що займає два рядки таблиці на сторінці звіту");
+        row[6] = i;
+        data.DataSets[0].Rows << row;
+    }
+    const TReportTemplate t = ShippedTemplate(QStringLiteral("Template/TfrmRepRatingKaf/RepRatingKaf.fr3"));
+    const TReportDocument doc(t.Render(data), data);
+    QVERIFY(SplitLongTables(doc.Report().Body, 40).Runs.size() == 1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.pdf"));
+    int pages = 0;
+    {
+        QPdfWriter pdf(file);
+        doc.ApplyPageLayout(&pdf);
+        pages = doc.Paint(&pdf);
+    }
+    QVERIFY(pages > 3);
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QStringList pageTexts = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pageTexts.size(), pages);
+    static const QRegularExpression name(QStringLiteral("Кафедра №(\\d{4})"));
+    // A row may break between its lines at the foot of a page; the text of its first line is then
+    // also in the next page, clipped, so a page may open with the number the last one ended with.
+    int last = 0;
+    for (int page = 0; page < pages; ++page) {
+        const QString &text = pageTexts[page];
+        const qsizetype header = text.indexOf(QStringLiteral("Абревіатура"));
+        const QRegularExpressionMatch firstRow = name.match(text);
+        if (firstRow.hasMatch()) {
+            QVERIFY2(header >= 0 && header < firstRow.capturedStart(), qPrintable(QStringLiteral("page %1 has no header above its rows").arg(page + 1)));
+            QCOMPARE(text.count(QStringLiteral("Абревіатура")), 1);
+        }
+        bool first = true;
+        for (auto it = name.globalMatch(text); it.hasNext(); first = false) {
+            const int n = it.next().captured(1).toInt();
+            QVERIFY2(n == last + 1 || (first && n == last), qPrintable(QStringLiteral("page %1: row %2 after %3").arg(page + 1).arg(n).arg(last)));
+            last = n;
+        }
+    }
+    QCOMPARE(last, rows);
+}
+
+void TestReportEngine::cutTables_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("firstTable");
+    auto table = [](int rows, const QString &head, const QString &cells) {
+        QString h = QStringLiteral("<table border=\"1\" style=\"font-size:9pt;\">") + head;
+        for (int i = 0; i < rows; ++i)
+            h += QStringLiteral("<tr>%1</tr>\n").arg(cells);
+        return h + QStringLiteral("</table>");
+    };
+    const QString head = QStringLiteral("<thead><tr><th width=\"30%\">A</th><th width=\"70%\">B</th></tr></thead>");
+    const QString cells = QStringLiteral("<td>a</td><td align=\"right\">b</td>");
+    QTest::newRow("long table") << table(25, head, cells) << 3 << 0;
+    QTest::newRow("after a short table") << table(2, head, cells) + QStringLiteral("<p>x</p>") + table(21, head, cells) << 3 << 1;
+    QTest::newRow("short") << table(20, head, cells) << 0 << 0;
+    QTest::newRow("no header") << table(25, QString(), cells) << 0 << 0;
+    QTest::newRow("header without widths") << table(25, QStringLiteral("<thead><tr><th>A</th><th width=\"70%\">B</th></tr></thead>"), cells) << 0 << 0;
+    QTest::newRow("merged cells") << table(25, head, QStringLiteral("<td colspan=\"2\">a</td>")) << 0 << 0;
+    QTest::newRow("nested table") << table(25, head, QStringLiteral("<td><table><tr><td>x</td></tr></table></td><td>b</td>")) << 0 << 0;
+}
+
+// Which tables are cut, and that a cut keeps every row, the header's widths and one header row.
+void TestReportEngine::cutTables()
+{
+    QFETCH(QString, html);
+    QFETCH(int, pieces);
+    QFETCH(int, firstTable);
+    const TSplitBody split = SplitLongTables(html, 10);
+    QTextDocument before, after;
+    before.setHtml(html);
+    after.setHtml(split.Html);
+    QCOMPARE(after.toPlainText().count(u'a'), before.toPlainText().count(u'a'));
+    if (pieces == 0) {
+        QVERIFY(split.Runs.isEmpty());
+        QCOMPARE(split.Html, html);
+        return;
+    }
+    QCOMPARE(split.Runs.size(), 1);
+    QCOMPARE(split.Runs[0].Pieces, pieces);
+    QCOMPARE(split.Runs[0].FirstTable, firstTable);
+    QList<QTextTable *> tables;
+    for (auto it = after.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+            tables << t;
+    QCOMPARE(tables.size(), firstTable + pieces);
+    const QTextTableFormat first = tables[firstTable]->format();
+    QCOMPARE(first.headerRowCount(), 0);
+    QCOMPARE(tables[firstTable]->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("A"));
+    for (int i = firstTable + 1; i < tables.size(); ++i) {
+        QCOMPARE(tables[i]->format().columnWidthConstraints(), first.columnWidthConstraints());
+        QCOMPARE(tables[i]->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("a"));
+    }
+    QCOMPARE(split.Runs[0].HeaderHtml.count(QStringLiteral("<tr>")), 1);
 }
 
 void TestReportEngine::exports()
