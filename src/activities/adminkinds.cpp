@@ -1,5 +1,6 @@
 #include "kindcatalogue.h"
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -8,7 +9,7 @@
 #include <QMap>
 #include <QSet>
 
-// kelvaro-admin kinds --db FILE: every kind of the three trees with the form its double-click opens
+// kelvaro-admin kinds --db FILE|URI: every kind of the three trees with the form its double-click opens
 // ("-" for none), then every dispatched form whose kinds the trees lack. Exit code 1 when such a
 // form exists, so a changed tree cannot silently orphan a form.
 namespace {
@@ -30,19 +31,17 @@ int AdminKinds(TAdminContext &ctx)
     TAdminArgs a(ctx.Args);
     const QString path = a.Value(QStringLiteral("db"));
     if (path.isEmpty() || !a.Unknown({QStringLiteral("db")}).isEmpty() || !a.Positional().isEmpty()) {
-        ctx.Err << "Використання: kelvaro-admin kinds --db FILE\n";
+        ctx.Err << "Використання: kelvaro-admin kinds --db FILE|URI\n";
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
     const QString name = QStringLiteral("kelvaro.admin.kinds");
     int rc = 0;
     try {
-        TConnectionInfo info;
-        info.FServer = QFileInfo(path).absoluteFilePath();
-        QSqlDatabase db = TConnector::OpenNamed(info, name);
+        QSqlDatabase db = TAdminDatabase::Open(path, name, false);
         QStringList missingLines;
         const std::pair<TCategory, const QString *> cats[] = {
             {TCategory::NavMet, &sqlKindsNM}, {TCategory::OrgVyx, &sqlKindsOV}, {TCategory::NauiNov, &sqlKindsNI}};
@@ -81,6 +80,6 @@ int AdminKinds(TAdminContext &ctx)
     return rc;
 }
 
-const bool registered = TAdminCommands::Register({QStringLiteral("kinds"), QStringLiteral("kinds --db FILE"), AdminKinds});
+const bool registered = TAdminCommands::Register({QStringLiteral("kinds"), QStringLiteral("kinds --db FILE|URI"), AdminKinds});
 
 } // namespace

@@ -28,13 +28,15 @@ const QString &sqlSpecAdd = KELVARO_SQL("Dictionaries.Specialties.Add",
 const QString &sqlSpecExists = KELVARO_SQL("Dictionaries.Specialties.Exists",
     " SELECT Id_DSZSK_3 FROM DSZSK_3 WHERE __SZSK = :Specialties AND  Id_DSZSK_2 = :GroupSpecialtiesID");
 
+// Table order is the key's order (the clustered key on SQL Server, the row id on the embedded file);
+// a server without a clustered key needs it said.
 const QString &sqlRankLoad = KELVARO_SQL("Dictionaries.AcademicsRanks.Load",
-    " SELECT Id_DVZ,__ZV,__ZVSP,__ZVSU,Code__ZV FROM DVZ ");
+    " SELECT Id_DVZ,__ZV,__ZVSP,__ZVSU,Code__ZV FROM DVZ ORDER BY Id_DVZ");
 const QString &sqlRankById = KELVARO_SQL("Dictionaries.AcademicsRanks.ById",
     " SELECT Id_DVZ,__ZV,__ZVSP,__ZVSU,Code__ZV FROM DVZ WHERE Id_DVZ = :id ORDER BY __ZV");
 
 const QString &sqlDegreeLoad = KELVARO_SQL("Dictionaries.ScientificDegrees.Load",
-    " SELECT Id_DSN,__SN,__SNSP,__SNSU,Code__SN FROM DSN ");
+    " SELECT Id_DSN,__SN,__SNSP,__SNSU,Code__SN FROM DSN ORDER BY Id_DSN");
 
 const QString &sqlPostTypeLoad = KELVARO_SQL("Dictionaries.PostType.Load",
     " SELECT Id_DPPU_1, T_PPU, __STPP, CodeT_PPU FROM DPPU_1 ORDER BY 1");

@@ -3,6 +3,7 @@
 #include "ui/formats.h"
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 
 int TReportDataSet::FieldIndex(const QString &field) const
 {
@@ -30,9 +31,13 @@ void TReportDataSet::AddField(const QString &field, const QString &caption)
 
 void TReportDataSet::SetCaptions(const QMap<QString, QString> &captions)
 {
+    // Keyed case-insensitively, as the fields are: a server returns unquoted names in lower case.
+    QHash<QString, QString> byName;
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        byName.insert(it.key().toLower(), it.value());
     Captions = Fields;
     for (int i = 0; i < Fields.size(); ++i)
-        Captions[i] = captions.value(Fields[i], Fields[i]);
+        Captions[i] = byName.value(Fields[i].toLower(), Fields[i]);
 }
 
 TReportDataSet TReportDataSet::FromQuery(const QString &name, const TQuery &query)

@@ -1,5 +1,6 @@
 #include "reporttemplate.h"
 #include "db/errors.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <kainjow/mustache.hpp>
@@ -120,6 +121,24 @@ std::string Std(const QString &s)
     return s.toStdString();
 }
 
+// A data set's field names are case-insensitive (TReportDataSet::FieldIndex), and a server returns
+// unquoted column names in lower case; the renderer looks names up exactly, so each field takes the
+// spelling the template gives it.
+TReportData WithTemplateNames(const TReportData &data, const QString &source)
+{
+    static const QRegularExpression tag(QStringLiteral("\\{\\{\\s*[#^]?\\s*([^\\s{}#^/&!>=]+)\\s*\\}\\}"));
+    QHash<QString, QString> spelling;
+    for (auto it = tag.globalMatch(source); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        spelling.insert(name.toLower(), name);
+    }
+    TReportData aligned = data;
+    for (TReportDataSet &set : aligned.DataSets)
+        for (QString &field : set.Fields)
+            field = spelling.value(field.toLower(), field);
+    return aligned;
+}
+
 } // namespace
 
 TReportTemplate TReportTemplate::FromText(const QString &text)
@@ -146,8 +165,9 @@ TReportTemplate TReportTemplate::FromText(const QString &text)
     return t;
 }
 
-TRenderedReport TReportTemplate::Render(const TReportData &data) const
+TRenderedReport TReportTemplate::Render(const TReportData &given) const
 {
+    const TReportData data = WithTemplateNames(given, FSource);
     mu::data root;
     for (const TReportVariable &v : data.Variables)
         root.set(Std(v.Name), Std(ReportValueText(v.Value)));
@@ -200,8 +220,9 @@ TRenderedReport TReportTemplate::Render(const TReportData &data) const
     return r;
 }
 
-QStringList TReportTemplate::Lint(const TReportData &data) const
+QStringList TReportTemplate::Lint(const TReportData &given) const
 {
+    const TReportData data = WithTemplateNames(given, FSource);
     // With no data only the tags themselves are checked (as Render does before filling).
     const bool checkNames = !data.DataSets.isEmpty() || !data.Variables.isEmpty() || !data.Texts.isEmpty();
     QStringList problems;

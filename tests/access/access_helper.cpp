@@ -1,6 +1,7 @@
 #include "access_helper.h"
 #include "db/passwordhash.h"
 #include "db/query.h"
+#include <QDateTime>
 #include <QTest>
 
 namespace {
@@ -13,9 +14,10 @@ TQuery Run(const QString &sql, const QVariantHash &params)
     return q;
 }
 
+// The key the last insert drew, through the program's own statement (it is translated per engine).
 int LastID()
 {
-    return Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+    return Scalar(QStringLiteral("SELECT @@IDENTITY AS ID")).toInt();
 }
 } // namespace
 
@@ -30,6 +32,28 @@ void Exec(const QString &sql, const QVariantHash &params)
 {
     TQuery q = Run(sql, params);
     q.ExecSQL();
+}
+
+void AgeLoginFailures(int seconds, const QString &login)
+{
+    TQuery q = Run(QStringLiteral("SELECT Scope, Login, LastFailure FROM LoginFailures"), {});
+    q.Open();
+    QList<QVariantHash> rows;
+    for (; !q.Eof(); q.Next()) {
+        const QVariant last = q.FieldByName(QStringLiteral("LastFailure"));
+        // The embedded file holds the time as text, the server as a timestamp.
+        QDateTime when = last.typeId() == QMetaType::QString
+                             ? QDateTime::fromString(last.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                             : last.toDateTime();
+        QVERIFY(when.isValid());
+        if (login.isEmpty() || q.FieldByName(QStringLiteral("Login")).toString() == login)
+            rows.append({{QStringLiteral("S"), q.FieldByName(QStringLiteral("Scope"))},
+                         {QStringLiteral("L"), q.FieldByName(QStringLiteral("Login"))},
+                         {QStringLiteral("T"), when.addSecs(-seconds)}});
+    }
+    q.Close();
+    for (const QVariantHash &row : rows)
+        Exec(QStringLiteral("UPDATE LoginFailures SET LastFailure = :T WHERE Scope = :S AND Login = :L"), row);
 }
 
 QString FastHash(const QString &password)

@@ -15,6 +15,8 @@ int AddPost(int personID, int postSubType, int actuality, const QVariant &dostup
 int AddSuperUser(const QString &login, const QString &stored, int actuality, int permission);
 QVariant Scalar(const QString &sql, const QVariantHash &params = {});
 void Exec(const QString &sql, const QVariantHash &params = {});
+// Moves the last failure of every login (or of one) back by seconds, as if that time had passed.
+void AgeLoginFailures(int seconds, const QString &login = {});
 // A cheap hash for fixtures.
 QString FastHash(const QString &password);
 

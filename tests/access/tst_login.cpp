@@ -162,7 +162,7 @@ private slots:
         // A fresh throttle object (a restarted client) reads the same wait.
         QVERIFY(TLoginThrottle().WaitLeft(TThrottleScope::Login, QStringLiteral("Olena")) > 0);
 
-        Exec(QStringLiteral("UPDATE LoginFailures SET LastFailure = datetime(LastFailure, '-6 seconds') WHERE Login = :L"), key);
+        AgeLoginFailures(6, QStringLiteral("Olena"));
         QCOMPARE(RunLogin(QStringLiteral("Olena"), QStringLiteral("Секрет-1")).Outcome, TLoginOutcome::loPerson);
         QVERIFY(Scalar(QStringLiteral("SELECT COUNT(*) FROM LoginFailures WHERE Login = :L"), key).toInt() == 0);
         CloseSession();

@@ -125,17 +125,22 @@ private slots:
         QFETCH(QString, login);
         TMessageLog log;
         const QList<int> before = Counts();
-        // Engine-specific DDL goes to the connection directly, not through the statement rewrite.
+        // Engine-specific DDL goes to the connection directly, not through the statement rewrite: the
+        // embedded file refuses the insert in a trigger, the server in a check no new row passes.
         QSqlQuery ddl(Connector().Database());
-        QVERIFY2(ddl.exec(QStringLiteral("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON %1 BEGIN "
-                                         "SELECT RAISE(ABORT, 'збій'); END").arg(table)),
-                 qPrintable(ddl.lastError().text()));
+        const QString make = TestOnServer()
+                                 ? QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT fail_insert CHECK (false) NOT VALID")
+                                 : QStringLiteral("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON %1 BEGIN "
+                                                  "SELECT RAISE(ABORT, 'збій'); END");
+        const QString drop = TestOnServer() ? QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT fail_insert")
+                                            : QStringLiteral("DROP TRIGGER fail_insert");
+        QVERIFY2(ddl.exec(make.arg(table)), qPrintable(ddl.lastError().text()));
         TPerson p;
         FillPerson(p, login);
         TRegistrationData d;
         d.SubdivisionID = AnySubdivision();
         QVERIFY_THROWS_EXCEPTION(EKelvaroError, SaveRegistration(p, d));
-        Exec(QStringLiteral("DROP TRIGGER fail_insert"));
+        QVERIFY2(ddl.exec(drop.arg(table)), qPrintable(ddl.lastError().text()));
         QCOMPARE(Counts(), before);
         QCOMPARE(p.FPersonID, -1);
     }
@@ -237,7 +242,7 @@ private slots:
         QTest::mouseClick(frm.btnSearch, Qt::LeftButton); // refused: still waiting
         QCOMPARE(log.Texts().last(), LoginTexts::TooManyResets().arg(5));
         QCOMPARE(frm.grdLogins->rowCount(), 0);
-        Exec(QStringLiteral("UPDATE LoginFailures SET LastFailure = datetime(LastFailure, '-6 seconds')"));
+        AgeLoginFailures(6);
         QTest::mouseClick(frm.btnSearch, Qt::LeftButton);
         QCOMPARE(log.Texts().last(), QStringLiteral("Знайдено 1 записів"));
         QCOMPARE(frm.grdLogins->columnCount(), 2); // login and state, never a password

@@ -3,6 +3,7 @@
 #include "activities/kindcatalogue.h"
 #include "activities/kindinfo.h"
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "ui/controls.h"
@@ -15,12 +16,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-void PrepareKindsDatabase(const QString &dir)
+QString PrepareKindsDatabase(const QString &dir)
 {
-    CreateTestDatabase(dir, true);
+    const QString where = CreateTestDatabase(dir, true);
     TQuery q(QStringLiteral("SELECT MIN(Person_ID) FROM PERSON"));
     q.Open();
     CurrentPerson().Load(q.Field(0).toInt());
+    return where;
 }
 
 TDialogRecorder::TDialogRecorder()
@@ -227,7 +229,7 @@ void CheckSave(TfrmCategoryBase *form, TCategory category, int kind, const QStri
     const QString t = CategoryTable(category);
     const QStringList texts = HeadingColumns(category) + QStringList{"Work_kind", "Name_Work_kind", "Id_SubTree"};
     QCOMPARE(row.size(), texts.size() + 1);
-    TQuery q(QStringLiteral("SELECT %2, Result, typeof(Result), Id_%1_1, Teach_years, Person_ID FROM %1 ORDER BY Id_%1 DESC")
+    TQuery q(QStringLiteral("SELECT %2, Result, Id_%1_1, Teach_years, Person_ID FROM %1 ORDER BY Id_%1 DESC")
                  .arg(t, texts.join(QStringLiteral(", "))));
     q.Open();
     for (int col = 0; col < texts.size(); ++col)
@@ -246,11 +248,11 @@ void CheckSave(TfrmCategoryBase *form, TCategory category, int kind, const QStri
             QCOMPARE(q.Field(result).toDouble(), value);
         else
             QCOMPARE(PointsText(q.Field(result)), ExpectedPoints(category, points));
-        QCOMPARE(q.Field(result + 1).toString(), QStringLiteral("real"));
+        QVERIFY(StoredAsReal(q.Field(result)));
     }
-    QCOMPARE(q.Field(result + 2).toInt(), kind);
-    QCOMPARE(q.Field(result + 3).toString(), GetPeriodGenerator().GetTrainingPeriod());
-    QCOMPARE(q.Field(result + 4).toInt(), CurrentPerson().FPersonID);
+    QCOMPARE(q.Field(result + 1).toInt(), kind);
+    QCOMPARE(q.Field(result + 2).toString(), GetPeriodGenerator().GetTrainingPeriod());
+    QCOMPARE(q.Field(result + 3).toInt(), CurrentPerson().FPersonID);
     // Ready for the next entry: the share as the category keeps it, the inputs cleared.
     if (auto *s = form->findChild<QSpinBox *>(QStringLiteral("mc_sePercent"))) {
         const int share = ShareAfterSave(category, form->objectName(), steps);

@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <memory>
 
-// Creates the database in dir and makes its first staff member the current person.
-void PrepareKindsDatabase(const QString &dir);
+// Creates the test database (in dir when embedded) and makes its first staff member the current
+// person; returns what CreateTestDatabase returned.
+QString PrepareKindsDatabase(const QString &dir);
 
 class TDialogRecorder {
 public:

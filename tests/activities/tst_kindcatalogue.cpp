@@ -52,9 +52,10 @@ const QStringList kNauiNovFormulas{
 class TestKindCatalogue : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    QString FDatabase; // the file or the server URI the admin tool is given
 
 private slots:
-    void initTestCase() { PrepareKindsDatabase(FDir.path()); }
+    void initTestCase() { FDatabase = PrepareKindsDatabase(FDir.path()); }
 
     void dispatchAgainstCatalogueAndTrees_data()
     {
@@ -176,7 +177,7 @@ private slots:
         auto exec = [&](QString &out) {
             QString err;
             QTextStream o(&out), e(&err);
-            TAdminContext ctx{{QStringLiteral("--db"), FDir.filePath(QStringLiteral("kelvaro-test.db"))}, o, e};
+            TAdminContext ctx{{QStringLiteral("--db"), FDatabase}, o, e};
             const int rc = run(ctx);
             o.flush();
             return rc;

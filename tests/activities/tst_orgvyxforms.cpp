@@ -7,6 +7,7 @@
 #include "db/serverinfo.h"
 #include "dictionaries/dictionaryelements.h"
 #include "kinds_helper.h"
+#include "common/testsql.h"
 #include "ui/controls.h"
 #include <QComboBox>
 #include <QLabel>
@@ -369,7 +370,7 @@ private slots:
         }
         QVERIFY2(dialogs.Messages.size() == 1, qPrintable(dialogs.Texts().join(QLatin1Char('|')))); // the save's notice only
         // A second row of the year can only be met in a database made before the unique keys.
-        Exec(QStringLiteral("DROP INDEX UX_SupportSite_PersonYear"));
+        ExecDdl(QStringLiteral("DROP INDEX UX_SupportSite_PersonYear"));
         ins.ExecSQL();
         {
             std::unique_ptr<TfrmCategoryBase> f(OpenKind(73, 4, 3));

@@ -7,6 +7,7 @@
 #include "activities/recordviews/frmconfirmmerovit.h"
 #include "activities/recordviews/recordviews.h"
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "ui/infowindow.h"
@@ -299,11 +300,11 @@ private slots:
         if (storedResult.isNull()) {
             QVERIFY(Scalar(QStringLiteral("SELECT Result") + where).isNull());
         } else {
-            QCOMPARE(Scalar(QStringLiteral("SELECT typeof(Result)") + where).toString(), QStringLiteral("real"));
+            QVERIFY(StoredAsReal(Scalar(QStringLiteral("SELECT Result") + where)));
             QCOMPARE(Scalar(QStringLiteral("SELECT Result") + where).toDouble(), storedResult.toDouble());
         }
         QCOMPARE(Scalar(QStringLiteral("SELECT Edit_Work") + where).toString(), QStringLiteral("Лекція, виправлено"));
-        const QString data = Scalar(QStringLiteral("SELECT Data") + where).toString();
+        const QString data = StoredDateTimeText(Scalar(QStringLiteral("SELECT Data") + where));
         if (serverClock)
             QVERIFY2(data.startsWith(GetServerInfo().GetServerDate().toString(Qt::ISODate) + QLatin1Char(' ')), qPrintable(data));
         else

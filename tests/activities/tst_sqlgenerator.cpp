@@ -1,6 +1,7 @@
 // Statement generation from the record's column table, and routers writing rows.
 #include "activities/sqlgenerator.h"
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/errors.h"
 #include "db/query.h"
 #include "ui/formats.h"
@@ -173,15 +174,15 @@ private slots:
         ni.NauiNov()->SetResult(1.25);
         QVERIFY(ni.Save());
 
-        TQuery q(QStringLiteral("SELECT Result, typeof(Result), Work_kind, Date_system FROM NAVMET ORDER BY Id_NAVMET"));
+        TQuery q(QStringLiteral("SELECT Result, Work_kind, Date_system FROM NAVMET ORDER BY Id_NAVMET"));
         q.Open();
         QCOMPARE(q.RecordCount(), 2);
         QCOMPARE(q.Field(0).toDouble(), 8.4);
-        QCOMPARE(q.Field(1).toString(), QStringLiteral("real"));
-        QCOMPARE(KelvaroDateText(q.Field(3)), QStringLiteral("01.03.2018"));
+        QVERIFY(StoredAsReal(q.Field(0)));
+        QCOMPARE(KelvaroDateText(q.Field(2)), QStringLiteral("01.03.2018"));
         q.Next();
         QVERIFY(q.Field(0).isNull());
-        QCOMPARE(q.Field(2).toString(), QStringLiteral("x"));
+        QCOMPARE(q.Field(1).toString(), QStringLiteral("x"));
         TQuery n(QStringLiteral("SELECT Work_kind_NAUINOV_2, Result FROM NAUINOV"));
         n.Open();
         QCOMPARE(n.Field(0).toString(), QStringLiteral("друга"));

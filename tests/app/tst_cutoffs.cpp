@@ -1,4 +1,5 @@
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "app/cutoffs.h"
 #include "app/statusmsgform.h"
 #include "app/time4form.h"
@@ -15,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// System message and cut-off dates on a fresh embedded database.
+// System message and cut-off dates on a fresh database.
 class TestCutOffs : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
@@ -226,8 +227,13 @@ private slots:
         QVERIFY(TRegTime4().IsExpired());
     }
 
+    // Text in a date column is what an older embedded file can hold; the server's typed column refuses it.
+    static bool TextInDateColumnPossible() { return !TestOnServer(); }
+
     void blankColumnIsNoCutOff()
     {
+        if (!TextInDateColumnPossible())
+            QSKIP("the server's date column cannot hold an empty text");
         TQuery q;
         q.SetSQL(QStringLiteral("INSERT INTO tbl_MainParam (status_msg, time4) VALUES ('x', '')"));
         q.ExecSQL();
@@ -236,6 +242,8 @@ private slots:
 
     void unreadableDateIsAnError()
     {
+        if (!TextInDateColumnPossible())
+            QSKIP("the server's date column cannot hold an unreadable text");
         TQuery q;
         q.SetSQL(QStringLiteral("INSERT INTO tbl_MainParam (status_msg, poll) VALUES ('x', 'завтра')"));
         q.ExecSQL();
@@ -244,13 +252,10 @@ private slots:
 
     void readErrorIsShownAsWarning()
     {
-        TQuery q;
-        q.SetSQL(QStringLiteral("ALTER TABLE tbl_MainParam RENAME TO tbl_MainParam_x"));
-        q.ExecSQL();
+        ExecDdl(QStringLiteral("ALTER TABLE tbl_MainParam RENAME TO tbl_MainParam_x"));
         QCOMPARE(TStatusMessage().StatusMsg(), QString());
         QVERIFY(!TStatusMessage().SetStatusMsg(QStringLiteral("x")));
-        q.SetSQL(QStringLiteral("ALTER TABLE tbl_MainParam_x RENAME TO tbl_MainParam"));
-        q.ExecSQL();
+        ExecDdl(QStringLiteral("ALTER TABLE tbl_MainParam_x RENAME TO tbl_MainParam"));
         QVERIFY(FShown.size() >= 2);
         QVERIFY(FShown.first().Text.startsWith(QStringLiteral("Помилка:")));
         QCOMPARE(FShown.first().Kind, mtWarning);

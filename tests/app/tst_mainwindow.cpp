@@ -366,14 +366,20 @@ private slots:
     void connectToServerFromMainWindow()
     {
         const QString before = Connector().ConnectionInfo().FServer;
-        QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("other")));
-        const QString other = CreateTestDatabase(FDir.filePath(QStringLiteral("other")));
-        Connector().OpenEmbedded(before);
+        // Another database of the same engine: what the user types into the dialog.
+        CreateNamedTestDatabase(FDir.path(), QStringLiteral("other"), QStringLiteral("other"));
+        TConnector::CloseNamed(QStringLiteral("other"));
+        const TConnectionInfo other = NamedTestDatabaseInfo(FDir.path(), QStringLiteral("other"));
         SetRegistryLocations({FDir.filePath(QStringLiteral("m.ini"))}, {FDir.filePath(QStringLiteral("u.ini"))});
         int dialogs = 0;
         InstallConnectorWindows().DialogRunner = [&](TfrmConnection &dlg) {
             ++dialogs;
-            dlg.cbServers->setEditText(other);
+            dlg.cbKind->setCurrentIndex(dlg.cbKind->findData(int(other.FKind)));
+            dlg.cbServers->setEditText(other.FServer);
+            if (other.FKind != TSqlEngine::seSQLite) {
+                dlg.edtDB->setText(other.FDb);
+                dlg.edtUser->setText(other.FLogin);
+            }
             QTest::mouseClick(dlg.btnConnect, Qt::LeftButton);
         };
         FLogin = {TRoleSet(rlUser), -1, false};
@@ -392,13 +398,14 @@ private slots:
         QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(dialogs, 1);
         QVERIFY(!GetSession().ActiveSeanse());
-        QCOMPARE(Connector().ConnectionInfo().FServer, other);
+        QCOMPARE(Connector().ConnectionInfo().FServer, other.FServer);
+        QCOMPARE(Connector().ConnectionInfo().FDb, other.FDb);
         QVERIFY(Connector().isConnected());
         QCOMPARE(w.VisibleActionNames(), QStringList({"acAbout", "acCloseSeanse", "acExit", "acUserAuthorization"}));
 
         // Back to the test database for the other cases.
         InstallConnectorWindows().DialogRunner = nullptr;
-        Connector().OpenEmbedded(before);
+        OpenTestDatabase(before);
     }
 
     // "Налантування підключення" is the administrator's: the dialog edits the stored settings only.

@@ -4,6 +4,7 @@
 #include "db/errors.h"
 #include "server/demouniversity.h"
 #include "server/embeddeddatabase.h"
+#include "server/schema.h"
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -23,10 +24,11 @@ QString OpenOnServer(const TPgTestCluster &cluster)
     return cluster.Uri(name);
 }
 
-QString CreateOnServer()
+// from: the database copied; empty means the template (schema and reference data).
+QString CreateOnServer(const QString &from = {})
 {
     const TPgTestCluster cluster = TPgTestCluster::FromEnvironment();
-    cluster.RecreateDatabase(TPgTestCluster::ProgramDatabaseName());
+    cluster.RecreateDatabase(TPgTestCluster::ProgramDatabaseName(), from);
     return OpenOnServer(cluster);
 }
 } // namespace
@@ -83,13 +85,18 @@ void CopyNamedTestDatabase(const QString &dir, const QString &from, const QStrin
         throw EKelvaroError(QStringLiteral("Не вдалося скопіювати тестову базу даних %1").arg(from));
 }
 
-QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName)
+TConnectionInfo NamedTestDatabaseInfo(const QString &dir, const QString &name)
 {
     if (TestOnServer())
-        return TConnector::OpenNamed(TPgTestCluster::FromEnvironment().ConnectionInfo(ServerName(name)), connectionName, false);
+        return TPgTestCluster::FromEnvironment().ConnectionInfo(ServerName(name));
     TConnectionInfo info;
     info.FServer = FileName(dir, name);
-    return TConnector::OpenNamed(info, connectionName, false);
+    return info;
+}
+
+QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName)
+{
+    return TConnector::OpenNamed(NamedTestDatabaseInfo(dir, name), connectionName, false);
 }
 
 QString CreateTestDatabase(const QString &dir, bool demo)
@@ -114,5 +121,23 @@ QString CreateTestDatabase(const QString &dir, bool demo)
         QSqlDatabase db = Connector().Database();
         TDemoUniversity::Generate(db, options);
     }
+    return where;
+}
+
+QString CreateSchemaOnlyTestDatabase(const QString &dir)
+{
+    Connector().Close();
+    QString where;
+    if (TestOnServer()) {
+        // The server's own empty database; the schema script runs on it below.
+        where = CreateOnServer(QStringLiteral("template0"));
+    } else {
+        where = QDir(dir).filePath(QStringLiteral("kelvaro-test.db"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(where + QLatin1String(suffix));
+        Connector().OpenEmbedded(where);
+    }
+    QSqlDatabase db = Connector().Database();
+    TSchema::Upgrade(db);
     return where;
 }

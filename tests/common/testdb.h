@@ -4,6 +4,7 @@
 // for the server (KELVARO_TEST_ENGINE=postgresql, set by the "postgresql" CTest label): then it is
 // this program's own database in the private test cluster (see pgcluster.h), copied anew from the
 // template on every call.
+#include "db/connector.h"
 #include <QSqlDatabase>
 #include <QString>
 
@@ -12,6 +13,10 @@
 // URI. With demo, a small deterministic demo university (seed 1: 40 staff, 2 teaching years, cheap
 // password hashes) is added. Throws on failure.
 QString CreateTestDatabase(const QString &dir, bool demo = false);
+
+// Like CreateTestDatabase, but the database holds the schema only, no reference data: for tests that
+// bring every row they read.
+QString CreateSchemaOnlyTestDatabase(const QString &dir);
 
 // Opens, as the shared connection, a database CreateTestDatabase made (given what it returned) from
 // another process of the same test program: a client of a load or fault test.
@@ -23,6 +28,8 @@ void OpenTestDatabase(const QString &where);
 QSqlDatabase CreateNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName);
 void CopyNamedTestDatabase(const QString &dir, const QString &from, const QString &to);
 QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName);
+// What a connection to such a database is made of (what a user would type into the connection dialog).
+TConnectionInfo NamedTestDatabaseInfo(const QString &dir, const QString &name);
 
 // Whether the tests of this run work on the server engine.
 bool TestOnServer();

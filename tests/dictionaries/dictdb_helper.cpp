@@ -1,20 +1,16 @@
 #include "dictdb_helper.h"
+#include "common/testdb.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "server/schema.h"
-#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 void CreateDictionaryDatabase(const QString &dir)
 {
-    const QString path = QDir(dir).filePath(QStringLiteral("dictionaries.db"));
-    Connector().Close();
-    QFile::remove(path);
-    Connector().OpenEmbedded(path);
+    CreateSchemaOnlyTestDatabase(dir);
     QSqlDatabase db = Connector().Database();
-    TSchema::Upgrade(db);
 
     QFile fixture(QStringLiteral(KELVARO_FIXTURES "/dictionaries.sql"));
     if (!fixture.open(QIODevice::ReadOnly))
@@ -31,6 +27,8 @@ void CreateDictionaryDatabase(const QString &dir)
             throw EKelvaroError(q.lastError().text() + QStringLiteral(": ") + statement);
         statement.clear();
     }
+    // The fixture writes its own keys: what the tests add next must not collide with them.
+    TSchema::SyncKeys(db);
 }
 
 TMessageRecorder::TMessageRecorder()

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QString>
 
-// Creates the database in dir; throws on failure.
+// Creates the test database (in dir when embedded) with the schema and the dictionary fixture only;
+// throws on failure.
 void CreateDictionaryDatabase(const QString &dir);
 
 // Records the messages; answers each with the given button (mrOk by default).

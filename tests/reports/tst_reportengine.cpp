@@ -89,6 +89,8 @@ private slots:
     void golden();
     void valuesStayData_data();
     void valuesStayData();
+    void fieldNamesIgnoreCase_data();
+    void fieldNamesIgnoreCase();
     void forbiddenTags_data();
     void forbiddenTags();
     void materialCondition_data();
@@ -154,6 +156,33 @@ void TestReportEngine::valuesStayData()
     QTextDocument doc;
     doc.setHtml(r.Body);
     QCOMPARE(doc.toPlainText(), value);
+}
+
+// A server returns unquoted column names in lower case; the template and the captions still find them.
+void TestReportEngine::fieldNamesIgnoreCase_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("as the template spells it") << "FIO";
+    QTest::newRow("lower case") << "fio";
+    QTest::newRow("mixed case") << "Fio";
+}
+
+void TestReportEngine::fieldNamesIgnoreCase()
+{
+    QFETCH(QString, field);
+    TReportDataSet set;
+    set.Name = QStringLiteral("frX");
+    set.Fields = QStringList{field};
+    set.Rows = {{QStringLiteral("Коваль Олена")}};
+    set.SetCaptions({{QStringLiteral("FIO"), QStringLiteral("ПІБ")}});
+    QCOMPARE(set.Captions, QStringList{QStringLiteral("ПІБ")});
+    TReportData d;
+    d.DataSets << set;
+    const TReportTemplate t = TReportTemplate::FromText(QStringLiteral("<p>{{#frX}}{{FIO}};{{/frX}}</p>"));
+    QCOMPARE(t.Lint(d), QStringList());
+    QTextDocument doc;
+    doc.setHtml(t.Render(d).Body);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Коваль Олена;"));
 }
 
 void TestReportEngine::forbiddenTags_data()

@@ -413,7 +413,7 @@ private slots:
         QVERIFY(w->AddNode(FindItem(w->Tree(), IndexOfKind(kinds, FBusy[0].KindId))));
         {
             TTransaction tx(Connector().Database());
-            ExecSql(QStringLiteral("DROP VIEW View_Zvit7"));
+            ExecDdl(QStringLiteral("DROP VIEW View_Zvit7"));
             QVERIFY(!w->BuildReport());
         } // rolled back: the view is there again
         QCOMPARE(FMessages.size(), 1);
@@ -450,7 +450,7 @@ private slots:
         const int rc = RunAdminCommand(QStringLiteral("report"), {"--db", FDbPath, "--name", "TForm43", "--param",
                                                                    "Fields=" + fieldsParam, "--out", out, "--force"},
                                        nullptr, &err);
-        Connector().OpenEmbedded(FDbPath); // the command closes the shared connection
+        OpenTestDatabase(FDbPath); // the command closes the shared connection
         QVERIFY2(err.contains(message), qPrintable(err));
         QCOMPARE(rc, exitCode);
         if (exitCode != 0)

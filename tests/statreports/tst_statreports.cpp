@@ -621,7 +621,7 @@ private slots:
         QString err;
         const int rc = RunAdminCommand(QStringLiteral("report"), QStringList{"--db", db, "--out", file} + args, nullptr, &err);
         // The tool closes the shared connection; later tests need it again.
-        Connector().OpenEmbedded(db);
+        OpenTestDatabase(db);
         QVERIFY2(rc == exitCode, qPrintable(err));
         QVERIFY2(err.contains(error), qPrintable(err));
         QCOMPARE(QFile::exists(file), exitCode == 0);

@@ -250,7 +250,7 @@ private slots:
             args << "--param" << p;
         QString err;
         const int rc = RunAdminCommand(QStringLiteral("report"), args, nullptr, &err);
-        Connector().OpenEmbedded(FDbPath);
+        OpenTestDatabase(FDbPath);
         QCOMPARE(rc, exitCode);
         if (exitCode != 0) {
             QVERIFY(err.contains(QStringLiteral("Помилка")));
