@@ -10,7 +10,8 @@
 #define KELVARO_NORM_STATEMENTS(C)                                                                             \
     TNormStatements                                                                                            \
     {                                                                                                          \
-        KELVARO_SQL("Norms." #C ".Kinds", "SELECT Id_" #C "_1 AS Kind, Time_1, Time_2 FROM " #C "_1 WHERE Id_" #C "_1 <> -1"), \
+        KELVARO_SQL("Norms." #C ".Kinds", "SELECT Id_" #C "_1 AS Kind, Time_1, Time_2 FROM " #C "_1 WHERE Id_" #C "_1 <> -1 " \
+                    "ORDER BY Id_" #C "_1"),                                                                   \
         KELVARO_SQL("Norms." #C ".Proposals",                                                                  \
                     "SELECT Id_" #C "_1 AS Kind, Variant_1, Variant_2 FROM OP" #C " ORDER BY Id_" #C "_1, Id_OP" #C), \
         KELVARO_SQL("Norms." #C ".ClearResults", "DELETE FROM RESULT_OP" #C),                                  \
