@@ -1,5 +1,9 @@
 #include "testsql.h"
+#include "db/connector.h"
+#include "db/errors.h"
 #include "db/query.h"
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 void Bind(TQuery &q, const QVariantList &values)
@@ -22,4 +26,11 @@ QVariant ScalarSql(const QString &sql, const QVariantList &values)
     Bind(q, values);
     q.Open();
     return q.IsEmpty() ? QVariant() : q.Field(0);
+}
+
+void ExecDdl(const QString &sql)
+{
+    QSqlQuery q(Connector().Database());
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
 }

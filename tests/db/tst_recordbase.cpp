@@ -8,7 +8,6 @@
 #include "db/serverinfo.h"
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,9 +34,7 @@ private slots:
     void initTestCase()
     {
         const QString where = CreateTestDatabase(FDir.path());
-        // Sent as it stands: the server prepares no DDL.
-        QSqlQuery ddl(Connector().Database());
-        QVERIFY(ddl.exec(QStringLiteral("CREATE TABLE T (%1, Name VARCHAR(20))").arg(TestKeyColumn(QStringLiteral("ID")))));
+        ExecDdl(QStringLiteral("CREATE TABLE T (%1, Name VARCHAR(20))").arg(TestKeyColumn(QStringLiteral("ID"))));
         // The identity check needs a connection that has inserted nothing yet (the reference data
         // were loaded through the first one).
         Connector().Close();
