@@ -1,6 +1,7 @@
 // kelvaro-admin norms: the new norms of one category from the survey, as the computation window
 // gives them, for an administrator's scheduled job.
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverinfo.h"
@@ -9,7 +10,7 @@
 
 namespace {
 const char *const kUsage =
-    "Використання: kelvaro-admin norms --db FILE --category NAVMET|ORGVYX|NAUINOV [--round 0|-1] [--replace]\n";
+    "Використання: kelvaro-admin norms --db FILE|URI --category NAVMET|ORGVYX|NAUINOV [--round 0|-1] [--replace]\n";
 
 QString Number(const QVariant &v)
 {
@@ -43,12 +44,12 @@ int AdminNorms(TAdminContext &ctx)
                 << kUsage;
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
     try {
-        Connector().OpenEmbedded(path);
+        TAdminDatabase::OpenShared(path, false);
         TNormComputation norms(category);
         QList<TNormRow> rows = norms.Compute(GetServerInfo().GetServerDate());
         if (rounding)
@@ -68,6 +69,6 @@ int AdminNorms(TAdminContext &ctx)
 }
 
 const bool registered = TAdminCommands::Register(
-    {QStringLiteral("norms"), QStringLiteral("norms --db FILE --category NAVMET|ORGVYX|NAUINOV [--round 0|-1] [--replace]"),
+    {QStringLiteral("norms"), QStringLiteral("norms --db FILE|URI --category NAVMET|ORGVYX|NAUINOV [--round 0|-1] [--replace]"),
      AdminNorms, false});
 } // namespace

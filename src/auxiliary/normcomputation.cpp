@@ -10,13 +10,14 @@
 #define KELVARO_NORM_STATEMENTS(C)                                                                             \
     TNormStatements                                                                                            \
     {                                                                                                          \
-        KELVARO_SQL("Norms." #C ".Kinds", "SELECT Id_" #C "_1 AS Kind, Time_1, Time_2 FROM " #C "_1 WHERE Id_" #C "_1 <> -1"), \
+        KELVARO_SQL("Norms." #C ".Kinds", "SELECT Id_" #C "_1 AS Kind, Time_1, Time_2 FROM " #C "_1 WHERE Id_" #C "_1 <> -1 " \
+                    "ORDER BY Id_" #C "_1"),                                                                   \
         KELVARO_SQL("Norms." #C ".Proposals",                                                                  \
                     "SELECT Id_" #C "_1 AS Kind, Variant_1, Variant_2 FROM OP" #C " ORDER BY Id_" #C "_1, Id_OP" #C), \
         KELVARO_SQL("Norms." #C ".ClearResults", "DELETE FROM RESULT_OP" #C),                                  \
         KELVARO_SQL("Norms." #C ".InsertResult",                                                               \
-                    "INSERT INTO RESULT_OP" #C " (Id_RESULT, Xsr_1, Xsr_2, Id_" #C "_1, Date_system) "        \
-                    "SELECT COALESCE(MAX(Id_RESULT), 0) + 1, :Xsr1, :Xsr2, :Kind, :Date FROM RESULT_OP" #C),   \
+                    "INSERT INTO RESULT_OP" #C " (Xsr_1, Xsr_2, Id_" #C "_1, Date_system) "                    \
+                    "VALUES (:Xsr1, :Xsr2, :Kind, :Date)"),                                                    \
         KELVARO_SQL("Norms." #C ".Results",                                                                    \
                     "SELECT r.Id_" #C "_1 AS Kind, k.Work_kind, k.Time_1, k.Time_2, r.Xsr_1, r.Xsr_2, "       \
                     "r.RoundXsr_1, r.RoundXsr_2 FROM RESULT_OP" #C " r INNER JOIN " #C "_1 k "               \

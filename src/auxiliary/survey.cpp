@@ -35,8 +35,8 @@ struct TSurveyStatements {
                     "SELECT Variant_1, Variant_2 FROM OP" #C " WHERE Id_" #C "_1 = :Kind ORDER BY Id_OP" #C),   \
         KELVARO_SQL("Survey." #C ".Kinds", "SELECT DISTINCT Id_" #C "_1 FROM OP" #C),                           \
         KELVARO_SQL("Survey." #C ".Insert",                                                                     \
-                    "INSERT INTO OP" #C " (Id_OP" #C ", Variant_1, Variant_2, Person_ID, Id_" #C "_1, Date_system) " \
-                    "SELECT COALESCE(MAX(Id_OP" #C "), 0) + 1, :Main, :Secondary, :Person, :Kind, :Today FROM OP" #C), \
+                    "INSERT INTO OP" #C " (Variant_1, Variant_2, Person_ID, Id_" #C "_1, Date_system) "       \
+                    "VALUES (:Main, :Secondary, :Person, :Kind, :Today)"),                                   \
         KELVARO_SQL("Survey." #C ".SetSecondary",                                                               \
                     "UPDATE OP" #C " SET Variant_2 = :Temp1 WHERE Person_ID = :Temp2 AND Id_" #C "_1 = :Temp3"), \
         KELVARO_SQL("Survey." #C ".Edit",                                                                       \

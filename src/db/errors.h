@@ -29,3 +29,11 @@ private:
     QString FNativeCode;
     QString FStatement;
 };
+
+// Whether the server refused a result beyond the range of its number type ("value out of range",
+// "arithmetic overflow"): SQLSTATE 22003 on PostgreSQL and through ODBC, error 8115 on SQL Server. The
+// embedded engine gives an infinity instead, which the callers treat alike.
+inline bool IsNumericOverflow(const EDatabaseError &e)
+{
+    return e.NativeCode() == QLatin1String("22003") || e.NativeCode() == QLatin1String("8115");
+}

@@ -321,8 +321,9 @@ void PassNames(TSqlTokens &t, TSqlEngine engine)
             if (k.Text.compare(L("@@IDENTITY"), Qt::CaseInsensitive) == 0
                 || k.Text.compare(L("@@SCOPE_IDENTITY"), Qt::CaseInsensitive) == 0) {
                 k.Kind = TTok::tkWord;
-                // The key the last insert of this session drew from its identity sequence.
-                k.Text = pg ? QStringLiteral("lastval()") : QStringLiteral("last_insert_rowid()");
+                // The key the last insert of this session drew from its identity sequence; on the server
+                // Null before any insert (lastval() would fail and abort the open transaction).
+                k.Text = pg ? QStringLiteral("tsql_identity()") : QStringLiteral("last_insert_rowid()");
             } else if (!pg && k.Text.compare(L("@@ROWCOUNT"), Qt::CaseInsensitive) == 0) {
                 k.Kind = TTok::tkWord;
                 k.Text = QStringLiteral("changes()");

@@ -3,6 +3,7 @@
 // package published into SoftUpdate. The secret key stays in the administrator's file and never
 // reaches the database or the output.
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -65,11 +66,11 @@ int AdminPublishUpdate(TAdminContext &ctx)
     const QString product = a.Value(QStringLiteral("product"), QStringLiteral("kelvaro"));
     if (path.isEmpty() || file.isEmpty() || version.isEmpty() || keyFile.isEmpty() || !a.Unknown(known).isEmpty()
         || !a.Positional().isEmpty()) {
-        ctx.Err << "Використання: kelvaro-admin publish-update --db FILE --file PACKAGE --version A.B.C.D "
+        ctx.Err << "Використання: kelvaro-admin publish-update --db FILE|URI --file PACKAGE --version A.B.C.D "
                    "--key SECRETFILE [--product NAME]\n";
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
@@ -101,9 +102,7 @@ int AdminPublishUpdate(TAdminContext &ctx)
         const QString hash = FileSha256Hex(file);
         const QString signature = TUpdateSignature::Sign(product, version, hash,
                                                          TUpdateSignature::KeyFromText(QString::fromLatin1(key.readAll())));
-        TConnectionInfo info;
-        info.FServer = QFileInfo(path).absoluteFilePath();
-        QSqlDatabase db = TConnector::OpenNamed(info, name);
+        QSqlDatabase db = TAdminDatabase::Open(path, name, false);
         TTransaction tx(db);
         TQuery q(db);
         q.SetSQL(sqlPublish);
@@ -128,7 +127,7 @@ int AdminPublishUpdate(TAdminContext &ctx)
 const bool registered = [] {
     TAdminCommands::Register({QStringLiteral("update-key"), QStringLiteral("update-key --secret FILE"), AdminUpdateKey});
     TAdminCommands::Register({QStringLiteral("publish-update"),
-                              QStringLiteral("publish-update --db FILE --file PACKAGE --version A.B.C.D --key SECRETFILE "
+                              QStringLiteral("publish-update --db FILE|URI --file PACKAGE --version A.B.C.D --key SECRETFILE "
                                              "[--product NAME]"),
                               AdminPublishUpdate});
     return true;

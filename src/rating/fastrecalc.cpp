@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -17,6 +18,16 @@ const QString sqlFastSum[3] = {
     QStringLiteral("SELECT Person_ID, SUM(Result) FROM NAVMET WHERE Teach_years = ? GROUP BY Person_ID"),
     QStringLiteral("SELECT Person_ID, SUM(Result) FROM NAUINOV WHERE Teach_years = ? GROUP BY Person_ID"),
     QStringLiteral("SELECT Person_ID, SUM(Result) FROM ORGVYX WHERE Teach_years = ? GROUP BY Person_ID")};
+// Where the server refuses a category's sums as out of range (the embedded engine gives an infinity),
+// each person's sum is read on its own, so the steps find whose sum it was and refuse it by name.
+const QString sqlFastSumPersons[3] = {
+    QStringLiteral("SELECT DISTINCT Person_ID FROM NAVMET WHERE Teach_years = ? AND Person_ID IS NOT NULL"),
+    QStringLiteral("SELECT DISTINCT Person_ID FROM NAUINOV WHERE Teach_years = ? AND Person_ID IS NOT NULL"),
+    QStringLiteral("SELECT DISTINCT Person_ID FROM ORGVYX WHERE Teach_years = ? AND Person_ID IS NOT NULL")};
+const QString sqlFastSumOne[3] = {
+    QStringLiteral("SELECT SUM(Result) FROM NAVMET WHERE Teach_years = ? AND Person_ID = ?"),
+    QStringLiteral("SELECT SUM(Result) FROM NAUINOV WHERE Teach_years = ? AND Person_ID = ?"),
+    QStringLiteral("SELECT SUM(Result) FROM ORGVYX WHERE Teach_years = ? AND Person_ID = ?")};
 const QString sqlFastPosts = QStringLiteral(
     "SELECT pos.Posada_ID, pos.Person_ID, pos.DOSU_1_ID_SP, pos.Id_DPPU_2, pos.Actuality, "
     "CASE WHEN per.Person_ID IS NULL THEN 0 ELSE 1 END "
@@ -36,6 +47,53 @@ const QString sqlFastKafUpdate =
     QStringLiteral("UPDATE REJTING_KAF SET Id_Person=?,R_kaf=? WHERE Id_kaf=? AND Teach_years=?");
 const QString sqlFastZavKafUpdate =
     QStringLiteral("UPDATE REJTING_ZAVKAF SET R_zavkaf=? WHERE Id_Person=? AND Teach_years=?");
+
+// Reads one category's sums by person into sums. Each read runs under a savepoint: a refused sum
+// would otherwise end the run's transaction on the server.
+void ReadSums(const QSqlDatabase &db, int category, const QString &year, QHash<int, long double> &sums)
+{
+    try {
+        TTransaction part(db);
+        {
+            TBulkStatement q(db, sqlFastSum[category]);
+            q.Bind(0, year);
+            q.Open();
+            while (q.Next())
+                if (!q.IsNull(0))
+                    sums.insert(q.Int(0), static_cast<long double>(q.Double(1)));
+        }
+        part.Commit();
+        return;
+    } catch (const EDatabaseError &e) {
+        if (!IsNumericOverflow(e))
+            throw;
+    }
+    sums.clear();
+    QList<int> persons;
+    {
+        TBulkStatement q(db, sqlFastSumPersons[category]);
+        q.Bind(0, year);
+        q.Open();
+        while (q.Next())
+            persons << q.Int(0);
+    }
+    TBulkStatement one(db, sqlFastSumOne[category]);
+    for (int person : std::as_const(persons)) {
+        try {
+            TTransaction part(db);
+            one.Bind(0, year).Bind(1, person);
+            one.Open();
+            while (one.Next())
+                if (!one.IsNull(0))
+                    sums.insert(person, static_cast<long double>(one.Double(0)));
+            part.Commit();
+        } catch (const EDatabaseError &e) {
+            if (!IsNumericOverflow(e))
+                throw;
+            sums.insert(person, std::numeric_limits<long double>::infinity());
+        }
+    }
+}
 
 std::optional<int> OptInt(const TBulkStatement &q, int column)
 {
@@ -148,12 +206,8 @@ void TFastRecalc::Begin(const QString &year)
     };
 
     for (int c = 0; c < 3; ++c) {
-        TBulkStatement q(db, sqlFastSum[c]);
-        open(q, true);
         FSums[c].reserve(4096);
-        while (q.Next())
-            if (!q.IsNull(0))
-                FSums[c].insert(q.Int(0), static_cast<long double>(q.Double(1)));
+        ReadSums(db, c, year, FSums[c]);
     }
 
     QHash<int, std::vector<int>> members; // department -> distinct persons with a post there

@@ -5,6 +5,7 @@
 #include "db/statementcatalogue.h"
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Orders the server would leave open ("first row", ties between heads) are fixed by key, so two
@@ -48,6 +49,20 @@ const bool catalogued = [] {
                                       CountText(QLatin1String(t)));
     return true;
 }();
+
+// A sum the server refuses as out of range is the infinity the embedded engine gives for it, so the
+// steps refuse it with the same message on every engine.
+long double OpenSum(TQuery &q, const QString &field)
+{
+    try {
+        q.Open();
+    } catch (const EDatabaseError &e) {
+        if (!IsNumericOverflow(e))
+            throw;
+        return std::numeric_limits<long double>::infinity();
+    }
+    return static_cast<long double>(q.FieldByName(field).toDouble());
+}
 
 void CheckIdentifier(const QString &name)
 {
@@ -101,8 +116,7 @@ long double TRatingEngine::SumForPerson(int personId, const QString &year, const
     TQuery q = MakeQuery();
     q.SetSQL(SumText(table, column));
     q.Param(QStringLiteral("PersonID"), personId).Param(QStringLiteral("TeachYear"), year);
-    q.Open();
-    return static_cast<long double>(q.FieldByName(QStringLiteral("Result")).toDouble());
+    return OpenSum(q, QStringLiteral("Result"));
 }
 
 int TRatingEngine::CountForPerson(int personId, const QString &year, const QString &table)
@@ -154,8 +168,7 @@ long double TRatingEngine::GetDepartmentRatingSum(int departmentId, const QStrin
     q.Param(QStringLiteral("CafID"), departmentId)
         .Param(QStringLiteral("TeachYear"), year)
         .Param(QStringLiteral("IsAative"), 0);
-    q.Open();
-    return static_cast<long double>(q.FieldByName(QStringLiteral("RESULT")).toDouble());
+    return OpenSum(q, QStringLiteral("RESULT"));
 }
 
 long double TRatingEngine::GetStavkaKaf(int departmentId, const QString &year)
@@ -254,9 +267,14 @@ void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSin
 {
     // 1-2. Sums and coefficients; a non-finite sum is refused before anything is written.
     TRatingSums sums;
+    // Nothing more is read after a non-finite sum: a server that refused it as out of range has ended
+    // the transaction, and the step below refuses the first such sum anyway.
+    const auto finite = [](long double x) { return std::isfinite(static_cast<double>(x)); };
     sums.NM = SumForPerson(p, year, QStringLiteral("NAVMET"), QStringLiteral("Result"));
-    sums.NI = SumForPerson(p, year, QStringLiteral("NAUINOV"), QStringLiteral("Result"));
-    sums.OV = SumForPerson(p, year, QStringLiteral("ORGVYX"), QStringLiteral("Result"));
+    if (finite(sums.NM))
+        sums.NI = SumForPerson(p, year, QStringLiteral("NAUINOV"), QStringLiteral("Result"));
+    if (finite(sums.NM) && finite(sums.NI))
+        sums.OV = SumForPerson(p, year, QStringLiteral("ORGVYX"), QStringLiteral("Result"));
     const TPersonRating own = PersonRatingStep(FShared ? Connector().Database() : FDb, p, year, sums);
 
     // 3. Panel.
@@ -292,7 +310,7 @@ void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSin
 
     // 8-9.
     const long double s = GetDepartmentRatingSum(d, year);
-    const long double t = GetStavkaKaf(d, year);
+    const long double t = finite(s) ? GetStavkaKaf(d, year) : 0.0L; // a non-finite sum is refused below
     const long double rkaf = DepartmentRatingStep(p, year, s, t);
     sink.ShowDepartment(rkaf);
 

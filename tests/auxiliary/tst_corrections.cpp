@@ -161,8 +161,7 @@ private slots:
         QVERIFY(q.Field(0).isNull());
         QCOMPARE(q.Field(1).toDouble(), 3.0);
         QCOMPARE(q.Field(2).toDouble(), 0.75);
-        QCOMPARE(ScalarSql(QStringLiteral("SELECT typeof(Kpk_ov) FROM REJTING_NPP WHERE Id_Person = 9101")).toString(),
-                 QStringLiteral("real"));
+        QCOMPARE(q.Field(2).metaType().id(), QMetaType::Double); // stored as a number, not as text
         // The list shows what was written.
         QCOMPARE(w->grdPersons->CurrentValue(QStringLiteral("Kpk_ov")).toDouble(), 0.75);
     }

@@ -23,11 +23,8 @@ double Two(double x) { return NormStatistics::RoundTo(x, 2); }
 
 QStringList TableNames()
 {
-    TQuery q(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    q.Open();
-    QStringList names;
-    for (; !q.Eof(); q.Next())
-        names << q.Field(0).toString();
+    QStringList names = Connector().Database().tables(QSql::Tables);
+    names.sort();
     return names;
 }
 
@@ -164,7 +161,7 @@ private slots:
                                      "%2\t3.00\t16.00\t4.00\t\t20.00\t\n")
                           .arg(FKinds[0])
                           .arg(FKinds[1]));
-        Connector().OpenEmbedded(FDb);
+        OpenTestDatabase(FDb);
         const QString norm = QStringLiteral("SELECT Time_1, Time_2 FROM NAVMET_1 WHERE Id_NAVMET_1 = :Kind");
         TQuery q(norm);
         q.Param(QStringLiteral("Kind"), FKinds[0]).Open();

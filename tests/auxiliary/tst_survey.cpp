@@ -2,6 +2,8 @@
 #include "auxiliary/survey.h"
 #include "db/connector.h"
 #include "db/query.h"
+#include "db/statementcatalogue.h"
+#include "db/transaction.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,6 +12,7 @@ using Distribution = QList<QPair<double, int>>;
 class TestSurvey : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    QString FWhere;
     int FKind = 0;
     const QDate FToday{2019, 3, 10};
 
@@ -17,7 +20,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        CreateTestDatabase(FDir.path());
+        FWhere = CreateTestDatabase(FDir.path());
         TQuery q(QStringLiteral("SELECT MIN(Id_ORGVYX_1) FROM ORGVYX_1 WHERE Id_ORGVYX_1 <> -1"));
         q.Open();
         FKind = q.Field(0).toInt();
@@ -78,6 +81,50 @@ private slots:
         keys.Open();
         QCOMPARE(keys.RecordCount(), 3);
         QCOMPARE(keys.Value(2, 0).toInt(), keys.Value(0, 0).toInt() + 2);
+    }
+
+    // Two workstations add proposals at once: the other one's insert is still uncommitted while this
+    // one adds (on the embedded engine, which has one writer, it commits first). Each row gets a key
+    // of its own from the database, and neither waits for the other's key.
+    void twoWorkstationsAtOnce()
+    {
+        const int kind = ScalarKind(QStringLiteral("SELECT MIN(Id_NAVMET_1) FROM NAVMET_1 WHERE Id_NAVMET_1 <> -1"));
+        QSqlDatabase shared = Connector().Database();
+        SetLockWait(shared, 2000);
+        {
+            QSqlDatabase other = OpenTestConnection(FWhere, QStringLiteral("other"));
+            TTransaction tx(other);
+            TQuery insert(other);
+            insert.SetSQL(TStatementCatalogue::Find(QStringLiteral("Survey.NAVMET.Insert")));
+            insert.Param(QStringLiteral("Main"), 4.0)
+                .Param(QStringLiteral("Secondary"), QVariant())
+                .Param(QStringLiteral("Person"), 21)
+                .Param(QStringLiteral("Kind"), kind)
+                .Param(QStringLiteral("Today"), FToday);
+            insert.ExecSQL();
+            if (!TestOnServer())
+                tx.Commit();
+            QCOMPARE(TSurvey(TCategory::NavMet).Add(kind, 22, 6.0, QVariant(), FToday), TSurvey::TAddResult::Added);
+            if (TestOnServer())
+                tx.Commit();
+        }
+        TConnector::CloseNamed(QStringLiteral("other"));
+        QCOMPARE(TSurvey(TCategory::NavMet).Add(kind, 23, 8.0, QVariant(), FToday), TSurvey::TAddResult::Added);
+        TQuery rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Id_OPNAVMET), MIN(Person_ID), MAX(Person_ID) "
+                                   "FROM OPNAVMET"));
+        rows.Open();
+        QCOMPARE(rows.Field(0).toInt(), 3);
+        QCOMPARE(rows.Field(1).toInt(), 3);
+        QCOMPARE(rows.Field(2).toInt(), 21);
+        QCOMPARE(rows.Field(3).toInt(), 23);
+    }
+
+private:
+    static int ScalarKind(const QString &sql)
+    {
+        TQuery q(sql);
+        q.Open();
+        return q.Field(0).toInt();
     }
 };
 

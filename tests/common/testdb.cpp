@@ -41,6 +41,16 @@ void OpenTestDatabase(const QString &where)
         Connector().OpenEmbedded(where);
 }
 
+QSqlDatabase OpenTestConnection(const QString &where, const QString &connectionName)
+{
+    if (TestOnServer())
+        return TConnector::OpenNamed(TPgTestCluster::FromEnvironment().ConnectionInfo(TPgTestCluster::ProgramDatabaseName()),
+                                     connectionName, false);
+    TConnectionInfo info;
+    info.FServer = where;
+    return TConnector::OpenNamed(info, connectionName, false);
+}
+
 bool TestOnServer() { return TPgTestCluster::Selected(); }
 
 void SetLockWait(QSqlDatabase &db, int milliseconds)
@@ -97,6 +107,11 @@ TConnectionInfo NamedTestDatabaseInfo(const QString &dir, const QString &name)
 QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName)
 {
     return TConnector::OpenNamed(NamedTestDatabaseInfo(dir, name), connectionName, false);
+}
+
+QString NamedTestDatabaseWhere(const QString &dir, const QString &name)
+{
+    return TestOnServer() ? TPgTestCluster::FromEnvironment().Uri(ServerName(name)) : FileName(dir, name);
 }
 
 QString CreateTestDatabase(const QString &dir, bool demo)

@@ -22,6 +22,10 @@ QString CreateSchemaOnlyTestDatabase(const QString &dir);
 // another process of the same test program: a client of a load or fault test.
 void OpenTestDatabase(const QString &where);
 
+// A connection of its own (a second workstation) to the database CreateTestDatabase made, given what
+// it returned. Close it with TConnector::CloseNamed.
+QSqlDatabase OpenTestConnection(const QString &where, const QString &connectionName);
+
 // Databases of the program besides the shared one, by a short name unique in the program (letters,
 // digits, "_"): a file "<name>.db" in dir, or on the server the database "kt_<program>_<name>".
 // A fresh one holds the schema and the reference data; a copy needs its source closed.
@@ -30,6 +34,8 @@ void CopyNamedTestDatabase(const QString &dir, const QString &from, const QStrin
 QSqlDatabase OpenNamedTestDatabase(const QString &dir, const QString &name, const QString &connectionName);
 // What a connection to such a database is made of (what a user would type into the connection dialog).
 TConnectionInfo NamedTestDatabaseInfo(const QString &dir, const QString &name);
+// What the admin tool's --db takes for such a database: the file, or the server database's URI.
+QString NamedTestDatabaseWhere(const QString &dir, const QString &name);
 
 // Whether the tests of this run work on the server engine.
 bool TestOnServer();

@@ -25,7 +25,7 @@ void ExecDdl(const QString &sql)
 {
     QSqlQuery q(Connector().Database());
     if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text(), {}, sql);
+        throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
 }
 
 QVariant ScalarSql(const QString &sql, const QVariantList &values)

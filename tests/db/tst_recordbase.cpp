@@ -1,6 +1,9 @@
+#include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/connector.h"
 #include "db/coredb.h"
 #include "db/errors.h"
+#include "db/transaction.h"
 #include "ui/mandatory.h"
 #include "db/serverinfo.h"
 #include <QComboBox>
@@ -30,24 +33,31 @@ class TestRecordBase : public QObject {
 private slots:
     void initTestCase()
     {
-        Connector().OpenEmbedded(FDir.filePath(QStringLiteral("r.db")));
-        TQuery q;
-        q.SetSQL(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT)"));
-        q.ExecSQL();
+        const QString where = CreateTestDatabase(FDir.path());
+        ExecDdl(QStringLiteral("CREATE TABLE T (%1, Name VARCHAR(20))").arg(TestKeyColumn(QStringLiteral("ID"))));
+        // The identity check needs a connection that has inserted nothing yet (the reference data
+        // were loaded through the first one).
+        Connector().Close();
+        OpenTestDatabase(where);
     }
     void cleanupTestCase() { Connector().Close(); }
 
     void lastIdentity()
     {
         TCoreDB base;
-        // Nothing inserted yet on this connection: the server gives no identity, read as 0.
-        QCOMPARE(base.GetLastIdentity(), 0);
-        TQuery q;
-        q.SetSQL(QStringLiteral("INSERT INTO T (ID, Name) VALUES (41, 'a')"));
-        q.ExecSQL();
-        q.SetSQL(QStringLiteral("INSERT INTO T (Name) VALUES ('b')"));
-        q.ExecSQL();
-        QCOMPARE(base.GetLastIdentity(), 42);
+        {
+            // Nothing inserted yet on this connection: no identity, read as 0, and the transaction
+            // it was read in goes on.
+            TTransaction tx(Connector().Database());
+            QCOMPARE(base.GetLastIdentity(), 0);
+            ExecSql(QStringLiteral("INSERT INTO T (Name) VALUES ('a')"));
+            QCOMPARE(base.GetLastIdentity(), ScalarSql(QStringLiteral("SELECT ID FROM T WHERE Name = 'a'")).toInt());
+            tx.Commit();
+        }
+        ExecSql(QStringLiteral("INSERT INTO T (Name) VALUES ('b')"));
+        const int b = base.GetLastIdentity();
+        QCOMPARE(b, ScalarSql(QStringLiteral("SELECT ID FROM T WHERE Name = 'b'")).toInt());
+        QVERIFY(b != ScalarSql(QStringLiteral("SELECT ID FROM T WHERE Name = 'a'")).toInt());
     }
 
     void periods_data()

@@ -196,7 +196,7 @@ private slots:
         row("brackets: plain name, reserved word, alias with blanks",
             "SELECT [Surname], [User], [Time], x AS [Дата зміни] FROM [PERSON]",
             {"SELECT Surname, \"user\", \"time\", x AS \"Дата зміни\" FROM PERSON"});
-        row("identity of the last insert", "SELECT @@IDENTITY as ID", {"SELECT lastval() as ID"});
+        row("identity of the last insert", "SELECT @@IDENTITY as ID", {"SELECT tsql_identity() as ID"});
         row("now and convert styles",
             "SELECT CONVERT(VARCHAR(10), GETDATE(), 104), CONVERT(VARCHAR(8), GETDATE(), 108), CONVERT(varchar(10), :D, 104)",
             {"SELECT to_char(CAST(LOCALTIMESTAMP(0) AS timestamp), 'DD.MM.YYYY'), "

@@ -1,6 +1,7 @@
 // The usage log: counting, timings, what a flush writes, and that a broken log never breaks the
 // work that records into it.
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/analytics.h"
 #include "db/connector.h"
 #include "db/errors.h"
@@ -158,7 +159,7 @@ private slots:
     {
         ReleaseAnalyticsManager();
         InstallUsageAnalytics();
-        TQuery(QStringLiteral("DROP TABLE Statistic")).ExecSQL();
+        ExecDdl(QStringLiteral("DROP TABLE Statistic"));
         bool ran = false;
         Connector().RunHook("usage", [&] {
             Connector().OnUsageEvent(QStringLiteral("Connect by IP:"), QStringLiteral("x"));

@@ -3,6 +3,7 @@
 // window's choice decides the screenshot; offline reports land in files.
 #include "access/person.h"
 #include "common/testdb.h"
+#include "common/testsql.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -89,10 +90,10 @@ private slots:
         TBugReport r = MakeBugReport(QStringLiteral("offline"), QString());
         r.SetField(QStringLiteral("Include ScreenShot"), QStringLiteral("False"));
         QVERIFY(TFileStorage(FRoot).Store(r));
-        TQuery(QStringLiteral("ALTER TABLE BugReport RENAME TO BugReportAway")).ExecSQL();
+        ExecDdl(QStringLiteral("ALTER TABLE BugReport RENAME TO BugReportAway"));
         QCOMPARE(UploadStoredReports(Connector().Database(), FRoot), 0);
         QCOMPARE(Folders(FRoot).size(), 1);
-        TQuery(QStringLiteral("ALTER TABLE BugReportAway RENAME TO BugReport")).ExecSQL();
+        ExecDdl(QStringLiteral("ALTER TABLE BugReportAway RENAME TO BugReport"));
         QCOMPARE(UploadStoredReports(Connector().Database(), FRoot), 1);
         QVERIFY(Folders(FRoot).isEmpty());
     }

@@ -1,12 +1,12 @@
 // Updates: the order of versions, signatures bound to product, version and digest, and publishing a
 // signed package with the admin tool.
 #include "common/adminrun.h"
+#include "common/testdb.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
 #include "db/updatesignature.h"
 #include "db/versionparser.h"
 #include "diagnostics/updater.h"
-#include "server/embeddeddatabase.h"
 #include "db/errors.h"
 #include <QFile>
 #include <QFileInfo>
@@ -66,11 +66,9 @@ private slots:
     void publishSignedPackage()
     {
         QVERIFY(FDir.isValid());
-        const QString db = FDir.filePath(QStringLiteral("u.db"));
-        {
-            QSqlDatabase d = TEmbeddedDatabase::CreateNamed(db, QStringLiteral("prepare"));
-        }
+        CreateNamedTestDatabase(FDir.path(), QStringLiteral("u"), QStringLiteral("prepare"));
         TConnector::CloseNamed(QStringLiteral("prepare"));
+        const QString db = NamedTestDatabaseWhere(FDir.path(), QStringLiteral("u"));
         const QString secret = FDir.filePath(QStringLiteral("update.key"));
         QString out, err;
         QCOMPARE(RunAdminCommand(QStringLiteral("update-key"), {QStringLiteral("--secret"), secret}, &out, &err), 0);
@@ -91,11 +89,7 @@ private slots:
                      &err),
                  0);
         {
-            QSqlDatabase d = TConnector::OpenNamed([&] {
-                TConnectionInfo i;
-                i.FServer = db;
-                return i;
-            }(), QStringLiteral("read"));
+            QSqlDatabase d = OpenNamedTestDatabase(FDir.path(), QStringLiteral("u"), QStringLiteral("read"));
             QSqlQuery q(d);
             QVERIFY(q.exec(QStringLiteral("SELECT ClassP, Version, Hash, Data, Signature FROM SoftUpdate")));
             QVERIFY(q.next());
@@ -108,10 +102,8 @@ private slots:
         TConnector::CloseNamed(QStringLiteral("read"));
 
         // The client's side: only a newer, signed package is taken, its digest checked on disk.
-        TConnectionInfo info;
-        info.FServer = db;
         {
-            QSqlDatabase d = TConnector::OpenNamed(info, QStringLiteral("client"));
+            QSqlDatabase d = OpenNamedTestDatabase(FDir.path(), QStringLiteral("u"), QStringLiteral("client"));
             const QString folder = FDir.filePath(QStringLiteral("cache/update"));
             const QByteArray key = TUpdateSignature::KeyFromText(publicKey);
             QVERIFY(!TUpdater(d, QStringLiteral("kelvaro"), QStringLiteral("1.2.0.7"), key, folder).FindNewer());
@@ -133,7 +125,9 @@ private slots:
             cached.close();
             QCOMPARE(FileSha256Hex(updater.Fetch(*offer)), offer->Hash);
             QSqlQuery t(d);
-            QVERIFY(t.exec(QStringLiteral("UPDATE SoftUpdate SET Data = X'00'")));
+            QVERIFY(t.prepare(QStringLiteral("UPDATE SoftUpdate SET Data = ?")));
+            t.addBindValue(QByteArray(1, '\0'));
+            QVERIFY(t.exec());
             QFile::remove(path);
             QVERIFY_THROWS_EXCEPTION(EKelvaroError, updater.Fetch(*offer));
             QVERIFY(!QFileInfo::exists(path));

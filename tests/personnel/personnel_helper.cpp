@@ -2,10 +2,9 @@
 #include "access/person.h"
 #include "access/registration.h"
 #include "db/connector.h"
+#include "db/coredb.h"
 #include "db/errors.h"
 #include "db/query.h"
-#include <QSqlError>
-#include <QSqlQuery>
 
 QVariant Scalar(const QString &sql, const QVariantHash &params)
 {
@@ -27,7 +26,7 @@ void Exec(const QString &sql, const QVariantHash &params)
 int Insert(const QString &sql, const QVariantHash &params)
 {
     Exec(sql, params);
-    return Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+    return TCoreDB().GetLastIdentity();
 }
 
 int Count(const QString &table, const QString &where, int key)
@@ -64,13 +63,6 @@ void LogInAs(TRoleSet roles, int personID)
     p.AccessType = roles;
     p.LoginAccessType = roles;
     GetSession().SetActiveSeanse(true);
-}
-
-void ExecRaw(const QString &sql)
-{
-    QSqlQuery q(Connector().Database());
-    if (!q.exec(sql))
-        throw EKelvaroError(q.lastError().text());
 }
 
 // A self-registration as the registration window saves it: the login and the post stay inactive.

@@ -8,8 +8,6 @@
 
 QVariant Scalar(const QString &sql, const QVariantHash &params = {});
 void Exec(const QString &sql, const QVariantHash &params = {});
-// Sent to the engine as it stands (triggers, which the statement rewrite would split).
-void ExecRaw(const QString &sql);
 // Inserts a row and returns its key.
 int Insert(const QString &sql, const QVariantHash &params = {});
 int Count(const QString &table, const QString &where, int key);

@@ -1,6 +1,7 @@
 // Staff searches, account activation, password reset and the deletion of a person, on a small demo
 // university.
 #include "personnel_helper.h"
+#include "common/testfault.h"
 #include "common/testdb.h"
 #include "access/person.h"
 #include "db/connector.h"
@@ -216,13 +217,13 @@ private slots:
             QVERIFY2(before.value(QString::fromLatin1(t)) > 0, t);
         // The head rating is deleted after the posts, logins and records: a failure there comes midway.
         if (failMidway)
-            ExecRaw(QStringLiteral("CREATE TRIGGER tr_block BEFORE DELETE ON REJTING_ZAVKAF BEGIN "
-                                   "SELECT RAISE(ABORT, 'заблоковано'); END"));
+            CreateFailingTrigger(Connector().Database(), QStringLiteral("tr_block"), QStringLiteral("BEFORE DELETE"),
+                                 QStringLiteral("REJTING_ZAVKAF"), QStringLiteral("заблоковано"));
 
         TStaffAccounts accounts;
         if (failMidway) {
             QVERIFY_THROWS_EXCEPTION(EKelvaroError, accounts.DeletePerson(person));
-            ExecRaw(QStringLiteral("DROP TRIGGER tr_block"));
+            DropFailingTrigger(Connector().Database(), QStringLiteral("tr_block"), QStringLiteral("REJTING_ZAVKAF"));
             QCOMPARE(RowsOf(person), before);
         } else {
             accounts.DeletePerson(person);
@@ -236,14 +237,15 @@ private slots:
     void deleteWindowReportsFailure()
     {
         const int person = Register(QStringLiteral("to.delete"), QStringLiteral("pw"), QStringLiteral("Щербань"));
-        ExecRaw(QStringLiteral("CREATE TRIGGER tr_block2 BEFORE DELETE ON PERSON BEGIN SELECT RAISE(ABORT, 'x'); END"));
+        CreateFailingTrigger(Connector().Database(), QStringLiteral("tr_block2"), QStringLiteral("BEFORE DELETE"),
+                             QStringLiteral("PERSON"), QStringLiteral("x"));
         TMessageLog log;
         std::unique_ptr<TFormDelete> del(CreateForm<TFormDelete>());
         del->show();
         del->edtSurname->setText(QStringLiteral("Щербань"));
         QVERIFY(del->Search(TStaffSearchMode::smSurname));
         QVERIFY(!del->DeleteCurrent());
-        ExecRaw(QStringLiteral("DROP TRIGGER tr_block2"));
+        DropFailingTrigger(Connector().Database(), QStringLiteral("tr_block2"), QStringLiteral("PERSON"));
         QVERIFY(!log.Texts().contains(QStringLiteral("Запис було успішно видалено")));
         QCOMPARE(log.Shown.last().Kind, mtError);
         QCOMPARE(Count(QStringLiteral("AUTORIZACIA"), QStringLiteral("Person_ID"), person), 1);

@@ -52,12 +52,16 @@ QSqlDatabase CreateRatingDatabase(const QString &path, const QString &connection
     return db;
 }
 
-QSqlDatabase CreateSharedRatingDatabase(const QString &path)
+QSqlDatabase CreateSharedRatingDatabase(const QString &path, QString *where)
 {
     if (TestOnServer()) {
-        CreateTestDatabase(QFileInfo(path).absolutePath());
+        const QString uri = CreateTestDatabase(QFileInfo(path).absolutePath());
+        if (where)
+            *where = uri;
         return Connector().Database();
     }
+    if (where)
+        *where = path;
     Connector().OpenEmbedded(path);
     QSqlDatabase db = Connector().Database();
     TSchema::Upgrade(db);

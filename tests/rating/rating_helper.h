@@ -27,8 +27,9 @@ struct TUniversitySpec {
 // Creates the schema in a new database file and opens it under the connection name. When the run
 // works on the server, a database of the program named after the file (see testdb.h) instead.
 QSqlDatabase CreateRatingDatabase(const QString &path, const QString &connectionName);
-// The same as the shared connection.
-QSqlDatabase CreateSharedRatingDatabase(const QString &path);
+// The same as the shared connection; where, when given, receives what the admin tool's --db takes
+// for it (the file, or the server database's URI).
+QSqlDatabase CreateSharedRatingDatabase(const QString &path, QString *where = nullptr);
 // Another connection, under its own name, to a database CreateRatingDatabase made from path.
 QSqlDatabase OpenRatingDatabase(const QString &path, const QString &connectionName);
 // The generated university stands for a database made before the rating tables had unique keys

@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "db/serverinfo.h"
 #include "common/testdb.h"
+#include "common/testfault.h"
 #include "rating_helper.h"
 #include "rating/ratingdeletion.h"
 #include "rating/ratingrun.h"
@@ -28,10 +29,11 @@ class TestRatingSafety : public QObject {
 
     QString NextPath() { return FDir.filePath(QStringLiteral("s%1.db").arg(++FCase)); }
 
-    // The shared connection on a fresh database: department 10 with head 1 and members 2 and 3.
-    QSqlDatabase SmallDepartment()
+    // The shared connection on a fresh database: department 10 with head 1 and members 2 and 3. where
+    // receives what the admin tool's --db takes for it.
+    QSqlDatabase SmallDepartment(QString *where = nullptr)
     {
-        QSqlDatabase db = CreateSharedRatingDatabase(NextPath());
+        QSqlDatabase db = CreateSharedRatingDatabase(NextPath(), where);
         for (int p : {1, 2, 3}) {
             ExecOn(db, QStringLiteral("INSERT INTO PERSON (Person_ID, Surname) VALUES (?, 'П')"), {p});
             ExecOn(db, QStringLiteral("INSERT INTO POSADA (Person_ID, Id_DPPU_2, DOSU_1_ID_SP, Actuality) "
@@ -218,10 +220,10 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(bool, accepted);
-        QSqlDatabase db = SmallDepartment();
+        QString file;
+        QSqlDatabase db = SmallDepartment(&file);
         for (int p : {1, 2})
             ExecOn(db, QStringLiteral("INSERT INTO AUTORIZACIA (Person_ID, Actuality) VALUES (?, 0)"), {p});
-        const QString file = db.databaseName();
         QString err;
         const int rc = Admin(QStringList{QStringLiteral("--db"), file} + args, &err);
         QCOMPARE(rc == 0, accepted);
@@ -247,20 +249,22 @@ private slots:
     void failingMidwayChangesNothing_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<QString>("trigger"); // the statement the trigger aborts
-        QTest::newRow("delete all") << "DeleteAllPersonData" << "DELETE ON OPORGVYX";
-        QTest::newRow("delete work and ratings") << "DeletePersonWorkAndRatings" << "DELETE ON REJTING_ZAVKAF";
-        QTest::newRow("delete question scores") << "DeleteQuestionScores" << "DELETE ON OPORGVYX";
-        QTest::newRow("clear a category") << "ClearCategoryWork" << "UPDATE ON REJTING_NPP";
-        QTest::newRow("clear rating values") << "ClearRatingValues" << "UPDATE ON REJTING_NPP";
-        QTest::newRow("SP_CalcRating") << "SP_CalcRating" << "INSERT ON REJTING_ZAVKAF";
-        QTest::newRow("one-pass run") << "fast" << "INSERT ON REJTING_ZAVKAF";
-        QTest::newRow("visibility save") << "merovit" << "UPDATE ON NAVMET";
+        QTest::addColumn<QString>("event"); // the statement the trigger aborts
+        QTest::addColumn<QString>("table");
+        QTest::newRow("delete all") << "DeleteAllPersonData" << "DELETE" << "OPORGVYX";
+        QTest::newRow("delete work and ratings") << "DeletePersonWorkAndRatings" << "DELETE" << "REJTING_ZAVKAF";
+        QTest::newRow("delete question scores") << "DeleteQuestionScores" << "DELETE" << "OPORGVYX";
+        QTest::newRow("clear a category") << "ClearCategoryWork" << "UPDATE" << "REJTING_NPP";
+        QTest::newRow("clear rating values") << "ClearRatingValues" << "UPDATE" << "REJTING_NPP";
+        QTest::newRow("SP_CalcRating") << "SP_CalcRating" << "INSERT" << "REJTING_ZAVKAF";
+        QTest::newRow("one-pass run") << "fast" << "INSERT" << "REJTING_ZAVKAF";
+        QTest::newRow("visibility save") << "merovit" << "UPDATE" << "NAVMET";
     }
     void failingMidwayChangesNothing()
     {
         QFETCH(QString, operation);
-        QFETCH(QString, trigger);
+        QFETCH(QString, event);
+        QFETCH(QString, table);
         QSqlDatabase db = SmallDepartment();
         CurrentPerson().FPersonID = 1;
         // A rating row of the current year, records of every table the deletions touch.
@@ -287,11 +291,11 @@ private slots:
             return rows;
         };
         // Aborts the statement only once the operation has written something before it.
-        const QString when = trigger == QLatin1String("UPDATE ON NAVMET")
-                                 ? QStringLiteral("WHEN NEW.Id_NAVMET = (SELECT max(Id_NAVMET) FROM NAVMET)")
+        const QString when = table == QLatin1String("NAVMET")
+                                 ? QStringLiteral("NEW.Id_NAVMET = (SELECT max(Id_NAVMET) FROM NAVMET)")
                                  : QString();
-        ExecOn(db, QStringLiteral("CREATE TRIGGER fail_midway BEFORE %1 %2 BEGIN SELECT RAISE(ABORT, 'зрив'); END")
-                       .arg(trigger, when));
+        CreateFailingTrigger(db, QStringLiteral("fail_midway"), QStringLiteral("BEFORE ") + event, table,
+                             QStringLiteral("зрив"), when);
         if (operation == QLatin1String("SP_CalcRating") || operation == QLatin1String("fast"))
             ExecOn(db, QStringLiteral("DELETE FROM REJTING_ZAVKAF"));
         const QStringList before = snapshot();

@@ -796,7 +796,7 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- Helpers that stand for T-SQL built-ins the program's statements use (the dialect layer keeps
--- their names): CONVERT(datetime, x, 104) and STR(number[, length[, decimals]]).
+-- their names): CONVERT(datetime, x, 104), @@IDENTITY and STR(number[, length[, decimals]]).
 CREATE FUNCTION tsql_date104(p_Value text)
 RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE AS $$
@@ -806,6 +806,18 @@ $$;
 CREATE FUNCTION tsql_date104(p_Value timestamp)
 RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(p_Value AS timestamp(0)) $$;
+
+-- @@IDENTITY: the key the session's last insert drew, Null when it has drawn none yet (as on SQL
+-- Server) instead of the error lastval() raises, which would abort the caller's transaction.
+CREATE FUNCTION tsql_identity()
+RETURNS bigint
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RETURN lastval();
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+  RETURN NULL;
+END
+$$;
 
 CREATE FUNCTION str(p_Value double precision, p_Length integer DEFAULT 10, p_Decimals integer DEFAULT 0)
 RETURNS varchar
