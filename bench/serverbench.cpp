@@ -79,18 +79,29 @@ int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &nam
             // Rows whose keys the template's reference data already holds keep the template's version.
             Exec(to, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
             const int perStatement = std::max(1, 2000 / int(columns.size()));
+            const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            auto insertText = [&](int rows) {
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT DO NOTHING")
+                    .arg(QLatin1String(table), columns.join(QLatin1Char(',')), QStringList(rows, tuple).join(QLatin1Char(',')));
+            };
+            // The full batches share one prepared statement: preparing a statement of some
+            // thousand parameters anew for every batch costs the server more than inserting the rows.
+            QSqlQuery full(to);
+            if (!full.prepare(insertText(perStatement)))
+                throw EDatabaseError(full.lastError().text(), {}, QLatin1String(table));
             QVariantList values;
             int rows = 0;
             auto flush = [&] {
                 if (rows == 0)
                     return;
-                QStringList tuples;
-                const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-                for (int r = 0; r < rows; ++r)
-                    tuples << tuple;
-                Exec(to, QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT DO NOTHING")
-                             .arg(QLatin1String(table), columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-                     values);
+                if (rows == perStatement) {
+                    for (int i = 0; i < values.size(); ++i)
+                        full.bindValue(i, values[i]);
+                    if (!full.exec())
+                        throw EDatabaseError(full.lastError().text(), {}, QLatin1String(table));
+                } else {
+                    Exec(to, insertText(rows), values);
+                }
                 copied += rows;
                 values.clear();
                 rows = 0;
@@ -106,6 +117,11 @@ int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &nam
         // Keys the server hands out go on after the copied ones.
         Exec(to, QStringLiteral("SELECT kelvaro_sync_keys()"));
         tx.Commit();
+        // Statistics now, not whenever the autovacuum daemon comes round: the copies inherit them,
+        // and the planner must see the copied rows from the first measured run on.
+        QSqlQuery analyze(to);
+        if (!analyze.exec(QStringLiteral("ANALYZE")))
+            throw EDatabaseError(analyze.lastError().text(), {}, QStringLiteral("ANALYZE"));
     }
     TConnector::CloseNamed(src);
     TConnector::CloseNamed(dst);

@@ -21,6 +21,8 @@ public:
     int CopyUniversity(const QString &embeddedPath, const QString &name) const;
     // A fresh copy of database `from`, opened under the connection name.
     QSqlDatabase FreshCopy(const QString &from, const QString &name) const;
+    // What the connector opens for a database of the server.
+    TConnectionInfo ConnectionInfo(const QString &database) const { return FCluster.ConnectionInfo(database); }
 
 private:
     explicit TBenchServer(TPgTestCluster cluster, bool own) : FCluster(std::move(cluster)), FOwn(own) {}
