@@ -106,21 +106,6 @@ TMeasured Measure(int repeat, const QString &year, const std::function<QSqlDatab
     return r;
 }
 
-// The server's unique keys refuse the generator's duplicate rating rows, so both engines start from
-// the same rows: each (person, year) pair keeps its first row, as the server's copy would.
-int DropDuplicateRatingRows(QSqlDatabase &db)
-{
-    int dropped = 0;
-    for (const auto &[table, key] : {std::pair{"REJTING_NPP", "Id_Rejting"}, {"REJTING_KAF", "Id_kaf"}, {"REJTING_ZAVKAF", "Id_zavkaf"}}) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE %2 NOT IN (SELECT MIN(%2) FROM %1 GROUP BY Id_Person, Teach_years)")
-                        .arg(QLatin1String(table), QLatin1String(key))))
-            throw EDatabaseError(q.lastError().text());
-        dropped += q.numRowsAffected();
-    }
-    return dropped;
-}
-
 QString Ms(double seconds) { return QString::number(seconds * 1000, 'f', 1); }
 QString Ratio(double a, double b) { return QString::number(a / b, 'f', 1) + QLatin1Char('x'); }
 

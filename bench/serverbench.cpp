@@ -134,3 +134,16 @@ QSqlDatabase TBenchServer::FreshCopy(const QString &from, const QString &name) c
     FCluster.RecreateDatabase(name, from);
     return TConnector::OpenNamed(FCluster.ConnectionInfo(name), name);
 }
+
+int DropDuplicateRatingRows(QSqlDatabase &db)
+{
+    int dropped = 0;
+    for (const auto &[table, key] : {std::pair{"REJTING_NPP", "Id_Rejting"}, {"REJTING_KAF", "Id_kaf"}, {"REJTING_ZAVKAF", "Id_zavkaf"}}) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE %2 NOT IN (SELECT MIN(%2) FROM %1 GROUP BY Id_Person, Teach_years)")
+                        .arg(QLatin1String(table), QLatin1String(key))))
+            throw EDatabaseError(q.lastError().text());
+        dropped += q.numRowsAffected();
+    }
+    return dropped;
+}

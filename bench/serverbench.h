@@ -29,3 +29,8 @@ private:
     TPgTestCluster FCluster;
     bool FOwn = false;
 };
+
+// The server's unique keys refuse the generator's duplicate rating rows; dropped from the embedded
+// file before the measurements, both engines start from the same rows (each person and year keeps
+// its first row, as the server's copy would). Returns the rows dropped.
+int DropDuplicateRatingRows(QSqlDatabase &db);
