@@ -430,7 +430,7 @@ int main(int argc, char *argv[])
             const QString name = QStringLiteral("bench_lists");
             const int copied = server->CopyUniversity(path, name);
             out << "PostgreSQL: the university copied to the server (" << copied << " rows) in "
-                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s; ANALYZE run; median of " << repeat << " runs\n";
+                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s and vacuumed; median of " << repeat << " runs\n";
             out.flush();
             Connector().ConnectionInfo() = server->ConnectionInfo(name);
             Connector().SetConnectionStr(QString());

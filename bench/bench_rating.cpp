@@ -248,7 +248,7 @@ int main(int argc, char *argv[])
             copyTime.start();
             const int rows = server->CopyUniversity(generated, QStringLiteral("bench_university"));
             out << "PostgreSQL: the university copied to the server (" << rows << " rows) in "
-                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s; each method " << serverRepeat
+                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s (and vacuumed); each method " << serverRepeat
                 << " times on fresh copies:\n";
             out.flush();
             const TMeasured onServer = Measure(serverRepeat, year, [&](const QString &name) {

@@ -117,11 +117,12 @@ int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &nam
         // Keys the server hands out go on after the copied ones.
         Exec(to, QStringLiteral("SELECT kelvaro_sync_keys()"));
         tx.Commit();
-        // Statistics now, not whenever the autovacuum daemon comes round: the copies inherit them,
-        // and the planner must see the copied rows from the first measured run on.
-        QSqlQuery analyze(to);
-        if (!analyze.exec(QStringLiteral("ANALYZE")))
-            throw EDatabaseError(analyze.lastError().text(), {}, QStringLiteral("ANALYZE"));
+        // Statistics and the visibility map now, as the autovacuum daemon leaves a server's tables
+        // in the steady state: the copies inherit both, so the planner sees the copied rows and the
+        // covering indexes answer without visiting the table from the first measured run on.
+        QSqlQuery vacuum(to);
+        if (!vacuum.exec(QStringLiteral("VACUUM ANALYZE")))
+            throw EDatabaseError(vacuum.lastError().text(), {}, QStringLiteral("VACUUM ANALYZE"));
     }
     TConnector::CloseNamed(src);
     TConnector::CloseNamed(dst);
