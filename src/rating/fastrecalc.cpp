@@ -30,7 +30,6 @@ const QString sqlFastZavKaf =
 const QString sqlFastStavka =
     QStringLiteral("SELECT DOSU_1_ID_SP, COALESCE(Stavka_kaf,0) FROM STAVKA_KAF WHERE Teach_years = ?");
 
-
 std::optional<int> OptInt(const TBulkStatement &q, int column)
 {
     if (q.IsNull(column))
