@@ -16,7 +16,9 @@
 #include "views/ratinglist.h"
 #include "views/ratinglistreport.h"
 #include "views/ratingsheet.h"
+#include "serverbench.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -68,7 +71,7 @@ double Median(std::vector<double> v)
 int Bare(const QString &canonical, const std::function<QVariant(const QString &)> &value)
 {
     QSqlDatabase db = Connector().Database();
-    const TSqlEngine engine = TSqlEngine::seSQLite;
+    const TSqlEngine engine = Connector().Engine();
     const QString text = TSqlDialect::Translate(canonical, engine)->Statements.last();
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -125,6 +128,7 @@ struct TResult {
     QString Name;
     int Rows = 0;
     double Bare = 0, Grid = 0, AllCells = 0, Pdf = 0;
+    double BareWall = 0, GridWall = 0;
     quint64 Statements = 0;
 };
 
@@ -141,6 +145,139 @@ double Ms(const std::function<void()> &f)
     const double start = CpuMs();
     f();
     return CpuMs() - start;
+}
+
+// CPU and wall-clock ms of one call: on the server the statement's own work is done by another
+// process, which only the wall clock sees.
+std::pair<double, double> CpuAndWall(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    const double cpu = Ms(f);
+    return {cpu, t.nsecsElapsed() / 1e6};
+}
+
+// Each item: its bare statement, the grid path and every cell, medians of repeat runs after one warm-up
+// run, and the PDF once when pdfFile is given.
+std::vector<TResult> Measure(const std::vector<TItem> &items, int repeat, const QString &pdfFile)
+{
+    std::vector<TResult> results;
+    for (const TItem &item : items) {
+        TResult r;
+        r.Name = item.Name;
+        item.Bare(); // warm the page cache and the statement cache alike
+        item.Grid(false);
+        std::vector<double> bare, grid, all, bareWall, gridWall;
+        for (int i = 0; i < repeat; ++i) {
+            const auto [bc, bw] = CpuAndWall([&] { r.Rows = item.Bare(); });
+            bare.push_back(bc);
+            bareWall.push_back(bw);
+            const quint64 before = TQuery::ExecutedStatements();
+            const auto [gc, gw] = CpuAndWall([&] { item.Grid(false); });
+            grid.push_back(gc);
+            gridWall.push_back(gw);
+            r.Statements = TQuery::ExecutedStatements() - before;
+            all.push_back(Ms([&] { item.Grid(true); }));
+        }
+        r.Bare = Median(bare);
+        r.Grid = Median(grid);
+        r.AllCells = Median(all);
+        r.BareWall = Median(bareWall);
+        r.GridWall = Median(gridWall);
+        if (!pdfFile.isEmpty())
+            r.Pdf = Ms([&] { item.Pdf(pdfFile); });
+        results.push_back(r);
+    }
+    return results;
+}
+
+bool IsList(const TResult &r)
+{
+    return r.Name.startsWith(QLatin1String("staff")) || r.Name.startsWith(QLatin1String("heads"))
+           || r.Name.startsWith(QLatin1String("members"));
+}
+
+// The embedded engine's table (CPU ms, as the figures were always taken). Returns whether every grid
+// is within 1.2x of its bare statement and every list took one statement.
+bool PrintEmbedded(const std::vector<TResult> &results)
+{
+    out << "CPU ms. grid: the query opened into the grid model and the first screen of cells read;\n"
+           "every cell: all cells of the model read (more than a window asks for). Sheets: their nine data sets.\n";
+    out << QStringLiteral("%1%2%3%4%5%6%7%8%9\n")
+               .arg(QStringLiteral("list or view"), -44)
+               .arg(QStringLiteral("rows"), 6)
+               .arg(QStringLiteral("bare ms"), 10)
+               .arg(QStringLiteral("grid ms"), 10)
+               .arg(QStringLiteral("grid/bare"), 11)
+               .arg(QStringLiteral("every cell"), 12)
+               .arg(QStringLiteral("PDF ms"), 10)
+               .arg(QStringLiteral("PDF/bare"), 10)
+               .arg(QStringLiteral("statements"), 12);
+    bool ok = true;
+    for (const TResult &r : results) {
+        const double ratio = r.Grid / r.Bare;
+        const bool over = ratio > 1.2 || (IsList(r) && r.Statements != 1);
+        ok = ok && !over;
+        out << QStringLiteral("%1%2%3%4%5%6%7%8%9%10\n")
+                   .arg(r.Name, -44)
+                   .arg(r.Rows, 6)
+                   .arg(r.Bare, 10, 'f', 2)
+                   .arg(r.Grid, 10, 'f', 2)
+                   .arg(QString::number(ratio, 'f', 2) + u'x', 11)
+                   .arg(QString::number(r.AllCells / r.Bare, 'f', 2) + u'x', 12)
+                   .arg(r.Pdf, 10, 'f', 1)
+                   .arg(QString::number(r.Pdf / r.Bare, 'f', 1) + u'x', 10)
+                   .arg(r.Statements, 12)
+                   .arg(over ? QStringLiteral("  OVER") : QString());
+    }
+    out << (ok ? "every grid within 1.2x of its bare statement; every list one statement\n"
+               : "some grid is over 1.2x of its bare statement or a list took more than one statement\n");
+    out.flush();
+    return ok;
+}
+
+// The server beside the embedded engine, in wall-clock ms on both (the server's work is another
+// process's CPU). A grid over 1.2x of its bare statement is marked; on the wall clock of a shared
+// machine that is a hint, not a verdict. Returns whether every list took one statement on the server
+// and both engines returned the same rows.
+bool PrintSideBySide(const std::vector<TResult> &embedded, const std::vector<TResult> &server)
+{
+    out << "Wall-clock ms, embedded engine and server side by side (grid: as above; bare: the statement alone):\n";
+    out << QStringLiteral("%1%2%3%4%5%6%7%8%9%10\n")
+               .arg(QStringLiteral("list or view"), -44)
+               .arg(QStringLiteral("rows"), 6)
+               .arg(QStringLiteral("emb bare"), 10)
+               .arg(QStringLiteral("emb grid"), 10)
+               .arg(QStringLiteral("grid/bare"), 10)
+               .arg(QStringLiteral("srv bare"), 10)
+               .arg(QStringLiteral("srv grid"), 10)
+               .arg(QStringLiteral("grid/bare"), 10)
+               .arg(QStringLiteral("srv/emb bare"), 14)
+               .arg(QStringLiteral("srv/emb grid"), 14);
+    bool ok = true;
+    for (size_t i = 0; i < embedded.size() && i < server.size(); ++i) {
+        const TResult &e = embedded[i], &s = server[i];
+        const bool over = s.GridWall / s.BareWall > 1.2 || (IsList(s) && s.Statements != 1);
+        const bool rowsDiffer = e.Rows != s.Rows;
+        ok = ok && !(IsList(s) && s.Statements != 1) && !rowsDiffer;
+        out << QStringLiteral("%1%2%3%4%5%6%7%8%9%10%11\n")
+                   .arg(e.Name, -44)
+                   .arg(e.Rows, 6)
+                   .arg(e.BareWall, 10, 'f', 2)
+                   .arg(e.GridWall, 10, 'f', 2)
+                   .arg(QString::number(e.GridWall / e.BareWall, 'f', 2) + u'x', 10)
+                   .arg(s.BareWall, 10, 'f', 2)
+                   .arg(s.GridWall, 10, 'f', 2)
+                   .arg(QString::number(s.GridWall / s.BareWall, 'f', 2) + u'x', 10)
+                   .arg(QString::number(s.BareWall / e.BareWall, 'f', 2) + u'x', 14)
+                   .arg(QString::number(s.GridWall / e.GridWall, 'f', 2) + u'x', 14)
+                   .arg(rowsDiffer ? QStringLiteral("  ROWS %1 ON THE SERVER").arg(s.Rows)
+                                   : over ? QStringLiteral("  OVER") : QString());
+    }
+    out << (ok ? "on the server every list one statement; the same rows on both engines\n"
+               : "on the server a list took more than one statement, or the engines returned different rows\n");
+    out.flush();
+    return ok;
 }
 } // namespace
 
@@ -164,10 +301,12 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lists.db"));
+    int duplicates = 0;
     try {
         {
             QSqlDatabase db = CreateRatingDatabase(path, QStringLiteral("gen"));
             GenerateUniversity(db, spec);
+            duplicates = DropDuplicateRatingRows(db);
             AddListData(db, spec.Departments);
             TSilentRatingSink sink;
             RunRating(TRunMethod::rmFast, LoadRunList(TRunKind::rkAllUsers, db), [&](int, int) { return year; }, sink, db);
@@ -175,7 +314,9 @@ int main(int argc, char *argv[])
         TConnector::CloseNamed(QStringLiteral("gen"));
         Connector().OpenEmbedded(path);
         out << "University: " << spec.Staff << " staff, " << spec.Departments << " departments, " << spec.RecordsPerYear
-            << " records per person and year; year " << year << "; median of " << repeat << " runs, PDF once\n";
+            << " records per person and year; year " << year << "; its " << duplicates
+            << " duplicate rating rows dropped (the server's unique keys would refuse them); median of " << repeat
+            << " runs, PDF once\n";
 
         std::vector<TItem> items;
         auto addList = [&](TListKind kind, TListPage page, TListScope scope) {
@@ -274,59 +415,29 @@ int main(int argc, char *argv[])
             items.push_back(item);
         }
 
-        std::vector<TResult> results;
-        for (const TItem &item : items) {
-            TResult r;
-            r.Name = item.Name;
-            item.Bare(); // warm the page cache and the statement cache alike
-            item.Grid(false);
-            std::vector<double> bare, grid, all;
-            for (int i = 0; i < repeat; ++i) {
-                bare.push_back(Ms([&] { r.Rows = item.Bare(); }));
-                const quint64 before = TQuery::ExecutedStatements();
-                grid.push_back(Ms([&] { item.Grid(false); }));
-                r.Statements = TQuery::ExecutedStatements() - before;
-                all.push_back(Ms([&] { item.Grid(true); }));
-            }
-            r.Bare = Median(bare);
-            r.Grid = Median(grid);
-            r.AllCells = Median(all);
-            r.Pdf = Ms([&] { item.Pdf(dir.filePath(QStringLiteral("out.pdf"))); });
-            results.push_back(r);
+        const std::vector<TResult> embedded = Measure(items, repeat, dir.filePath(QStringLiteral("out.pdf")));
+        bool ok = PrintEmbedded(embedded);
+        Connector().Close();
+
+        // The same lists on a server database holding the same university (the PDF is left out: its
+        // time is the report engine's page layout, the same on both engines).
+        QString why;
+        if (std::optional<TBenchServer> server = TBenchServer::Start(dir.path(), &why); !server) {
+            out << "PostgreSQL: skipped, no server available (" << why << ")\n";
+        } else {
+            QElapsedTimer copyTime;
+            copyTime.start();
+            const QString name = QStringLiteral("bench_lists");
+            const int copied = server->CopyUniversity(path, name);
+            out << "PostgreSQL: the university copied to the server (" << copied << " rows) in "
+                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s and vacuumed; median of " << repeat << " runs\n";
+            out.flush();
+            Connector().ConnectionInfo() = server->ConnectionInfo(name);
+            Connector().SetConnectionStr(QString());
+            Connector().ReopenShared(false);
+            const std::vector<TResult> onServer = Measure(items, repeat, QString());
+            ok = PrintSideBySide(embedded, onServer) && ok;
         }
-        out << "CPU ms. grid: the query opened into the grid model and the first screen of cells read;\n"
-               "every cell: all cells of the model read (more than a window asks for). Sheets: their nine data sets.\n";
-        out << QStringLiteral("%1%2%3%4%5%6%7%8%9\n")
-                   .arg(QStringLiteral("list or view"), -44)
-                   .arg(QStringLiteral("rows"), 6)
-                   .arg(QStringLiteral("bare ms"), 10)
-                   .arg(QStringLiteral("grid ms"), 10)
-                   .arg(QStringLiteral("grid/bare"), 11)
-                   .arg(QStringLiteral("every cell"), 12)
-                   .arg(QStringLiteral("PDF ms"), 10)
-                   .arg(QStringLiteral("PDF/bare"), 10)
-                   .arg(QStringLiteral("statements"), 12);
-        bool ok = true;
-        for (const TResult &r : results) {
-            const double ratio = r.Grid / r.Bare;
-            const bool isList = r.Name.startsWith(QLatin1String("staff")) || r.Name.startsWith(QLatin1String("heads"))
-                                || r.Name.startsWith(QLatin1String("members"));
-            const bool over = ratio > 1.2 || (isList && r.Statements != 1);
-            ok = ok && !over;
-            out << QStringLiteral("%1%2%3%4%5%6%7%8%9%10\n")
-                       .arg(r.Name, -44)
-                       .arg(r.Rows, 6)
-                       .arg(r.Bare, 10, 'f', 2)
-                       .arg(r.Grid, 10, 'f', 2)
-                       .arg(QString::number(ratio, 'f', 2) + u'x', 11)
-                       .arg(QString::number(r.AllCells / r.Bare, 'f', 2) + u'x', 12)
-                       .arg(r.Pdf, 10, 'f', 1)
-                       .arg(QString::number(r.Pdf / r.Bare, 'f', 1) + u'x', 10)
-                       .arg(r.Statements, 12)
-                       .arg(over ? QStringLiteral("  OVER") : QString());
-        }
-        out << (ok ? "every grid within 1.2x of its bare statement; every list one statement\n"
-                   : "some grid is over 1.2x of its bare statement or a list took more than one statement\n");
         Connector().Close();
         return ok ? 0 : 1;
     } catch (const EKelvaroError &e) {

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -105,6 +106,28 @@ TMeasured Measure(int repeat, const QString &year, const std::function<QSqlDatab
     return r;
 }
 
+QString Ms(double seconds) { return QString::number(seconds * 1000, 'f', 1); }
+QString Ratio(double a, double b) { return QString::number(a / b, 'f', 1) + QLatin1Char('x'); }
+
+// Both engines side by side: the medians, the per-person methods against the one pass on each
+// engine, and the server against the embedded engine for each method.
+void ReportSideBySide(const TMeasured &e, int repeat, const TMeasured &s, int serverRepeat)
+{
+    const char *names[3] = {"per person, each statement committed", "per person, one transaction         ",
+                            "one pass in memory, one transaction "};
+    out << "Side by side (wall-clock medians; embedded " << repeat << " runs, server " << serverRepeat << " runs):\n";
+    out << "                                          embedded ms     server ms   server/embedded   statements (embedded / server)\n";
+    for (int m = 0; m < 3; ++m)
+        out << "  " << names[m] << Ms(e.Median(m, &TTiming::Seconds)).rightJustified(14)
+            << Ms(s.Median(m, &TTiming::Seconds)).rightJustified(14)
+            << Ratio(s.Median(m, &TTiming::Seconds), e.Median(m, &TTiming::Seconds)).rightJustified(18) << "   "
+            << e.Runs[m].front().Statements << " / " << s.Runs[m].front().Statements << "\n";
+    for (const auto &[what, m] : {std::pair{"  per person (each committed) / one pass:", 0}, {"  per person (one transaction) / one pass:", 1}})
+        out << what << Ratio(e.Median(m, &TTiming::Seconds), e.Median(2, &TTiming::Seconds)).rightJustified(14)
+            << Ratio(s.Median(m, &TTiming::Seconds), s.Median(2, &TTiming::Seconds)).rightJustified(14) << "\n";
+    out.flush();
+}
+
 void Report(const TMeasured &r)
 {
     auto line = [&](const char *what, int m) {
@@ -144,16 +167,18 @@ int main(int argc, char *argv[])
 
     const int repeat = std::max(1, option(QStringLiteral("--repeat"), 5));
     // On the server the per-person method costs a round trip per statement: fewer repetitions.
-    const int serverRepeat = std::max(1, option(QStringLiteral("--server-repeat"), 1));
+    const int serverRepeat = std::max(1, option(QStringLiteral("--server-repeat"), 3));
 
     QTemporaryDir dir;
     const QString generated = dir.filePath(QStringLiteral("generated.db"));
+    int duplicates = 0;
     try {
         QElapsedTimer t;
         t.start();
         {
             QSqlDatabase db = CreateRatingDatabase(generated, QStringLiteral("gen"));
             GenerateUniversity(db, spec);
+            duplicates = DropDuplicateRatingRows(db);
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
@@ -165,7 +190,8 @@ int main(int argc, char *argv[])
         out << "University: " << spec.Staff << " staff, " << spec.Departments << " departments, "
             << spec.RecordsPerYear << " records per person and year over " << spec.Years.size()
             << " teaching years (" << spec.Staff * spec.RecordsPerYear * spec.Years.size() << " records); generated in "
-            << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s\n";
+            << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s; its " << duplicates
+            << " duplicate rating rows dropped, which the server's unique keys would refuse\n";
         out << "Recalculation of " << year << " for all active users, each method " << repeat
             << " times on fresh copies, interleaved (median, and the best run):\n";
         out.flush();
@@ -222,25 +248,48 @@ int main(int argc, char *argv[])
             copyTime.start();
             const int rows = server->CopyUniversity(generated, QStringLiteral("bench_university"));
             out << "PostgreSQL: the university copied to the server (" << rows << " rows) in "
-                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s; each method " << serverRepeat
+                << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s (and vacuumed); each method " << serverRepeat
                 << " times on fresh copies:\n";
             out.flush();
             const TMeasured onServer = Measure(serverRepeat, year, [&](const QString &name) {
                 return server->FreshCopy(QStringLiteral("bench_university"), QStringLiteral("pg_") + name);
             });
             Report(onServer);
-            for (int m = 0; m < 3; ++m)
-                TConnector::CloseNamed(QStringLiteral("pg_m%1").arg(m));
             const bool serverOk = onServer.TablesEqual();
             out << "  tables equal: " << (serverOk ? "yes" : "NO") << " (" << onServer.Tables[2].size() << " rating rows)\n";
-            out << "  server against embedded (wall), per method:";
+            // One person's refresh on the server: every statement of it is a round trip.
+            Connector().ConnectionInfo() = server->ConnectionInfo(QStringLiteral("pg_m2"));
+            TConnector::CloseNamed(QStringLiteral("pg_m2"));
+            Connector().SetConnectionStr(QString());
+            Connector().ReopenShared(false);
+            for (int p : {member, head}) {
+                const quint64 before = TQuery::ExecutedStatements();
+                QElapsedTimer r;
+                r.start();
+                CalcRating(p, year);
+                GetRating(p, year);
+                out << "  refresh of one " << (p == head ? "head:  " : "member:") << " "
+                    << TQuery::ExecutedStatements() - before << " statements, "
+                    << QString::number(r.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
+            }
+            Connector().Close();
             for (int m = 0; m < 3; ++m)
-                out << " " << QString::number(onServer.Median(m, &TTiming::Seconds) / embedded.Median(m, &TTiming::Seconds), 'f', 1) << "x";
-            out << "\n";
+                TConnector::CloseNamed(QStringLiteral("pg_m%1").arg(m));
+            ReportSideBySide(embedded, repeat, onServer, serverRepeat);
+            // The engines must agree value for value: the same keys, persons, years and ratings.
+            const bool enginesEqual = onServer.Tables[2] == embedded.Tables[2];
+            out << "  rating tables equal across the engines: " << (enginesEqual ? "yes" : "NO") << " ("
+                << embedded.Tables[2].size() << " and " << onServer.Tables[2].size() << " rows)\n";
+            if (!enginesEqual)
+                for (int i = 0, shown = 0; i < std::max(embedded.Tables[2].size(), onServer.Tables[2].size()) && shown < 5; ++i)
+                    if (embedded.Tables[2].value(i) != onServer.Tables[2].value(i)) {
+                        out << "    embedded: " << embedded.Tables[2].value(i) << "\n    server:   " << onServer.Tables[2].value(i) << "\n";
+                        ++shown;
+                    }
             const bool advantage = onServer.Median(0, &TTiming::Seconds) > onServer.Median(2, &TTiming::Seconds) &&
                                    onServer.Median(1, &TTiming::Seconds) > onServer.Median(2, &TTiming::Seconds);
             out << "  one pass ahead of the per-person method on the server: " << (advantage ? "yes" : "NO") << "\n";
-            ok = ok && serverOk && advantage;
+            ok = ok && serverOk && enginesEqual && advantage;
         }
         out.flush();
 

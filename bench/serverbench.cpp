@@ -79,18 +79,29 @@ int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &nam
             // Rows whose keys the template's reference data already holds keep the template's version.
             Exec(to, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
             const int perStatement = std::max(1, 2000 / int(columns.size()));
+            const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            auto insertText = [&](int rows) {
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT DO NOTHING")
+                    .arg(QLatin1String(table), columns.join(QLatin1Char(',')), QStringList(rows, tuple).join(QLatin1Char(',')));
+            };
+            // The full batches share one prepared statement: preparing a statement of some
+            // thousand parameters anew for every batch costs the server more than inserting the rows.
+            QSqlQuery full(to);
+            if (!full.prepare(insertText(perStatement)))
+                throw EDatabaseError(full.lastError().text(), {}, QLatin1String(table));
             QVariantList values;
             int rows = 0;
             auto flush = [&] {
                 if (rows == 0)
                     return;
-                QStringList tuples;
-                const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-                for (int r = 0; r < rows; ++r)
-                    tuples << tuple;
-                Exec(to, QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT DO NOTHING")
-                             .arg(QLatin1String(table), columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-                     values);
+                if (rows == perStatement) {
+                    for (int i = 0; i < values.size(); ++i)
+                        full.bindValue(i, values[i]);
+                    if (!full.exec())
+                        throw EDatabaseError(full.lastError().text(), {}, QLatin1String(table));
+                } else {
+                    Exec(to, insertText(rows), values);
+                }
                 copied += rows;
                 values.clear();
                 rows = 0;
@@ -106,6 +117,12 @@ int TBenchServer::CopyUniversity(const QString &embeddedPath, const QString &nam
         // Keys the server hands out go on after the copied ones.
         Exec(to, QStringLiteral("SELECT kelvaro_sync_keys()"));
         tx.Commit();
+        // Statistics and the visibility map now, as the autovacuum daemon leaves a server's tables
+        // in the steady state: the copies inherit both, so the planner sees the copied rows and the
+        // covering indexes answer without visiting the table from the first measured run on.
+        QSqlQuery vacuum(to);
+        if (!vacuum.exec(QStringLiteral("VACUUM ANALYZE")))
+            throw EDatabaseError(vacuum.lastError().text(), {}, QStringLiteral("VACUUM ANALYZE"));
     }
     TConnector::CloseNamed(src);
     TConnector::CloseNamed(dst);
@@ -117,4 +134,17 @@ QSqlDatabase TBenchServer::FreshCopy(const QString &from, const QString &name) c
     TConnector::CloseNamed(name);
     FCluster.RecreateDatabase(name, from);
     return TConnector::OpenNamed(FCluster.ConnectionInfo(name), name);
+}
+
+int DropDuplicateRatingRows(QSqlDatabase &db)
+{
+    int dropped = 0;
+    for (const auto &[table, key] : {std::pair{"REJTING_NPP", "Id_Rejting"}, {"REJTING_KAF", "Id_kaf"}, {"REJTING_ZAVKAF", "Id_zavkaf"}}) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE %2 NOT IN (SELECT MIN(%2) FROM %1 GROUP BY Id_Person, Teach_years)")
+                        .arg(QLatin1String(table), QLatin1String(key))))
+            throw EDatabaseError(q.lastError().text());
+        dropped += q.numRowsAffected();
+    }
+    return dropped;
 }

@@ -21,9 +21,16 @@ public:
     int CopyUniversity(const QString &embeddedPath, const QString &name) const;
     // A fresh copy of database `from`, opened under the connection name.
     QSqlDatabase FreshCopy(const QString &from, const QString &name) const;
+    // What the connector opens for a database of the server.
+    TConnectionInfo ConnectionInfo(const QString &database) const { return FCluster.ConnectionInfo(database); }
 
 private:
     explicit TBenchServer(TPgTestCluster cluster, bool own) : FCluster(std::move(cluster)), FOwn(own) {}
     TPgTestCluster FCluster;
     bool FOwn = false;
 };
+
+// The server's unique keys refuse the generator's duplicate rating rows; dropped from the embedded
+// file before the measurements, both engines start from the same rows (each person and year keeps
+// its first row, as the server's copy would). Returns the rows dropped.
+int DropDuplicateRatingRows(QSqlDatabase &db);

@@ -107,6 +107,10 @@ void TTransaction::Rollback()
         return;
     FOpen = false;
     --Depths()[FDb.connectionName()];
+    // A connection the server cut (the driver then reports it closed) took its transaction with it:
+    // there is nothing left to undo, and a statement sent there would only fail.
+    if (!FDb.isOpen())
+        return;
     QSqlQuery q(FDb);
     if (!FSavepoint.isEmpty()) {
         if (EngineOf(FDb) == TSqlEngine::seSqlServer) {

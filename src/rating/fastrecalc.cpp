@@ -41,13 +41,6 @@ const QString sqlFastZavKaf =
 const QString sqlFastStavka =
     QStringLiteral("SELECT DOSU_1_ID_SP, COALESCE(Stavka_kaf,0) FROM STAVKA_KAF WHERE Teach_years = ?");
 
-const QString sqlFastNppUpdate = QStringLiteral(
-    "UPDATE REJTING_NPP SET R_n_m=?,R_n_i=?,R_o_v=?,R=?,K_n_m=?,K_n_i=?,K_o_v=? WHERE Id_Rejting=?");
-const QString sqlFastKafUpdate =
-    QStringLiteral("UPDATE REJTING_KAF SET Id_Person=?,R_kaf=? WHERE Id_kaf=? AND Teach_years=?");
-const QString sqlFastZavKafUpdate =
-    QStringLiteral("UPDATE REJTING_ZAVKAF SET R_zavkaf=? WHERE Id_Person=? AND Teach_years=?");
-
 // Reads one category's sums by person into sums. Each read runs under a savepoint: a refused sum
 // would otherwise end the run's transaction on the server.
 void ReadSums(const QSqlDatabase &db, int category, const QString &year, QHash<int, long double> &sums)
@@ -102,6 +95,110 @@ std::optional<int> OptInt(const TBulkStatement &q, int column)
     return q.Int(column);
 }
 
+// Binds the rows' values in order from the first parameter on: numbers or text.
+void BindRows(TBulkStatement &statement, const QList<QVariantList> &rows)
+{
+    int i = 0;
+    for (const QVariantList &row : rows)
+        for (const QVariant &v : row) {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+                statement.Bind(i, v.toInt());
+                break;
+            case QMetaType::Double:
+                statement.Bind(i, v.toDouble());
+                break;
+            default:
+                statement.Bind(i, v.toString());
+                break;
+            }
+            ++i;
+        }
+}
+
+// A column of a batched update and the type its values are cast to: in a VALUES list the server
+// cannot tell a parameter's type from the column it ends up in.
+struct TUpdateColumn {
+    QString Name;
+    QString Type;
+};
+
+// Updates the rows matched by the key columns with the values given for the set columns. On a server
+// each statement is a round trip, so up to 100 rows go in one statement joined to a VALUES list (its
+// columns are column1, column2, … there and in the embedded engine alike); the embedded engine runs
+// in-process and is fastest with one prepared row statement reused, and SQL Server, whose VALUES
+// lists need column names, keeps that statement too. Every row matches its own key: none is
+// updated twice in one statement.
+class TBatchUpdate {
+public:
+    TBatchUpdate(const QSqlDatabase &db, const QString &table, const QList<TUpdateColumn> &set,
+                 const QList<TUpdateColumn> &keys, int &counter)
+        : FDb(db), FTable(table), FSet(set), FKeys(keys), FCounter(counter),
+          FChunk(TBulkStatement::IsDirect(db) || EngineOf(db) == TSqlEngine::seSqlServer ? 1 : 100)
+    {
+    }
+    // The set columns' values, then the keys'.
+    void Add(const QVariantList &row)
+    {
+        FRows << row;
+        if (FRows.size() == FChunk)
+            Write();
+    }
+    void Finish()
+    {
+        if (!FRows.isEmpty())
+            Write();
+    }
+
+private:
+    QString Text(qsizetype rows) const
+    {
+        QStringList set, where;
+        if (FChunk == 1) {
+            for (const TUpdateColumn &c : FSet)
+                set << c.Name + QStringLiteral("=?");
+            for (const TUpdateColumn &c : FKeys)
+                where << c.Name + QStringLiteral("=?");
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FTable, set.join(QLatin1Char(',')), where.join(QStringLiteral(" AND ")));
+        }
+        QStringList casts;
+        int column = 0;
+        for (const TUpdateColumn &c : FSet) {
+            set << QStringLiteral("%1=v.column%2").arg(c.Name).arg(++column);
+            casts << QStringLiteral("CAST(? AS %1)").arg(c.Type);
+        }
+        for (const TUpdateColumn &c : FKeys) {
+            where << QStringLiteral("%1.%2=v.column%3").arg(FTable, c.Name).arg(++column);
+            casts << QStringLiteral("CAST(? AS %1)").arg(c.Type);
+        }
+        const QString tuple = QLatin1Char('(') + casts.join(QLatin1Char(',')) + QLatin1Char(')');
+        return QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %4")
+            .arg(FTable, set.join(QLatin1Char(',')), QStringList(rows, tuple).join(QLatin1Char(',')),
+                 where.join(QStringLiteral(" AND ")));
+    }
+    void Write()
+    {
+        // Prepared once per row count. Table and column names come from this file only.
+        if (!FStatement || FRows.size() != FPreparedRows) {
+            FStatement.reset();
+            FStatement = std::make_unique<TBulkStatement>(FDb, Text(FRows.size()));
+            FPreparedRows = FRows.size();
+        }
+        BindRows(*FStatement, FRows);
+        FStatement->Exec();
+        ++FCounter;
+        FRows.clear();
+    }
+    QSqlDatabase FDb;
+    QString FTable;
+    QList<TUpdateColumn> FSet, FKeys;
+    int &FCounter;
+    QList<QVariantList> FRows;
+    std::unique_ptr<TBulkStatement> FStatement;
+    qsizetype FPreparedRows = 0;
+    qsizetype FChunk;
+};
+
 // Inserts rows in the order given, so generated keys come out as with one insert per row. On a
 // server each statement is a round trip, so rows go in statements of up to 100 ("VALUES (...),(...)");
 // the embedded engine runs in-process and is fastest with one prepared row statement reused.
@@ -138,22 +235,7 @@ private:
             FStatement = std::make_unique<TBulkStatement>(FDb, text);
             FPreparedRows = FRows.size();
         }
-        int i = 0;
-        for (const QVariantList &row : std::as_const(FRows))
-            for (const QVariant &v : row) {
-                switch (v.typeId()) {
-                case QMetaType::Int:
-                    FStatement->Bind(i, v.toInt());
-                    break;
-                case QMetaType::Double:
-                    FStatement->Bind(i, v.toDouble());
-                    break;
-                default:
-                    FStatement->Bind(i, v.toString());
-                    break;
-                }
-                ++i;
-            }
+        BindRows(*FStatement, FRows);
         FStatement->Exec();
         ++FCounter;
         FRows.clear();
@@ -450,18 +532,20 @@ void TFastRecalc::Flush()
             // By key: every row of the person and year that the pass read (duplicates too), which
             // is what the engine's update by person and year reaches, without the statement journal
             // SQLite keeps for an update that may touch several rows.
-            TBulkStatement upd(db, sqlFastNppUpdate);
+            const QString real = QStringLiteral("DOUBLE PRECISION"), integer = QStringLiteral("INTEGER");
+            TBatchUpdate upd(db, QStringLiteral("REJTING_NPP"),
+                             {{QStringLiteral("R_n_m"), real}, {QStringLiteral("R_n_i"), real}, {QStringLiteral("R_o_v"), real},
+                              {QStringLiteral("R"), real}, {QStringLiteral("K_n_m"), real}, {QStringLiteral("K_n_i"), real},
+                              {QStringLiteral("K_o_v"), real}},
+                             {{QStringLiteral("Id_Rejting"), integer}}, FWriteStatements);
             for (const auto &[person, rows] : FNpp) {
                 if (rows.empty() || rows.front().Key == 0 || !rows.front().Dirty)
                     continue;
                 const double *v = rows.front().Values;
-                for (int i = 0; i < 7; ++i)
-                    upd.Bind(i, v[i]);
-                for (const TNppRow &row : rows) {
-                    upd.Bind(7, row.Key).Exec();
-                    ++FWriteStatements;
-                }
+                for (const TNppRow &row : rows)
+                    upd.Add({v[0], v[1], v[2], v[3], v[4], v[5], v[6], row.Key});
             }
+            upd.Finish();
         }
         {
             TBatchInsert ins(db, QStringLiteral("REJTING_NPP"), RatingNppInsertFields(), FWriteStatements);
@@ -471,17 +555,19 @@ void TFastRecalc::Flush()
             }
             ins.Finish();
         }
+        const QList<TUpdateColumn> personAndYear = {{QStringLiteral("Id_Person"), QStringLiteral("INTEGER")},
+                                                     {QStringLiteral("Teach_years"), QStringLiteral("VARCHAR(9)")}};
         {
-            TBulkStatement upd(db, sqlFastKafUpdate);
-            upd.Bind(3, year);
+            TBatchUpdate upd(db, QStringLiteral("REJTING_KAF"), personAndYear.mid(0, 1) + QList<TUpdateColumn>{{QStringLiteral("R_kaf"), QStringLiteral("DOUBLE PRECISION")}},
+                             {{QStringLiteral("Id_kaf"), QStringLiteral("INTEGER")}, personAndYear.at(1)}, FWriteStatements);
             for (auto it = FKaf.constBegin(); it != FKaf.constEnd(); ++it)
                 for (const TKafRow &row : it.value()) {
                     if (row.Key == 0 || !row.Dirty)
                         continue;
-                    upd.Bind(0, row.Person).Bind(1, row.RKaf).Bind(2, row.Key).Exec();
-                    ++FWriteStatements;
+                    upd.Add({row.Person, row.RKaf, row.Key, year});
                     ++FDepartmentRows;
                 }
+            upd.Finish();
         }
         {
             TBatchInsert ins(db, QStringLiteral("REJTING_KAF"),
@@ -495,15 +581,15 @@ void TFastRecalc::Flush()
         }
         {
             // The engine also sets Id_Person and Teach_years to the values they are matched on.
-            TBulkStatement upd(db, sqlFastZavKafUpdate);
-            upd.Bind(2, year);
+            TBatchUpdate upd(db, QStringLiteral("REJTING_ZAVKAF"), {{QStringLiteral("R_zavkaf"), QStringLiteral("DOUBLE PRECISION")}},
+                             personAndYear, FWriteStatements);
             for (auto it = FZavKaf.constBegin(); it != FZavKaf.constEnd(); ++it) {
                 if (it->Existing == 0 || !it->Dirty)
                     continue;
-                upd.Bind(0, it->Value).Bind(1, it.key()).Exec();
-                ++FWriteStatements;
+                upd.Add({it->Value, it.key(), year});
                 ++FHeads;
             }
+            upd.Finish();
         }
         {
             TBatchInsert ins(db, QStringLiteral("REJTING_ZAVKAF"),

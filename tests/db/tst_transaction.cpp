@@ -2,6 +2,7 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/transaction.h"
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,6 +84,35 @@ private slots:
         t.Commit();
         TTransaction second(other, TTransaction::TLock::Immediate);
         second.Commit();
+    }
+
+    // The connection goes away inside a scope (the server cut it, or it was closed): leaving the
+    // scope sends nothing more to it (the driver would warn of a closed database) and the scope's
+    // depth is released, so the next scope on the connection is an outer one again.
+    void scopeOnACutConnectionEndsQuietly()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const QString name = QStringLiteral("tx3");
+        QSqlDatabase cut = OpenNamedTestDatabase(FDir.path(), QStringLiteral("t"), name);
+        {
+            TTransaction outer(cut);
+            TTransaction inner(cut);
+            QVERIFY(inner.IsNested());
+            if (TestOnServer()) {
+                QSqlQuery pid(cut);
+                QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+                QSqlQuery kill(FDb);
+                QVERIFY(kill.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt())));
+                QVERIFY(!QSqlQuery(cut).exec(QStringLiteral("INSERT INTO T VALUES (1)")));
+            } else {
+                cut.close();
+            }
+            QVERIFY(!cut.isOpen());
+        }
+        QVERIFY(!TTransaction::OpenOn(name));
+        cut = QSqlDatabase();
+        TConnector::CloseNamed(name);
+        QCOMPARE(Count(), 0);
     }
 };
 
