@@ -116,28 +116,13 @@ void BindRows(TBulkStatement &statement, const QList<QVariantList> &rows)
         }
 }
 
-// A column of a batched update and the type its values are cast to: in a VALUES list the server
-// cannot tell a parameter's type from the column it ends up in.
-struct TUpdateColumn {
-    QString Name;
-    QString Type;
-};
-
-// Updates the rows matched by the key columns with the values given for the set columns. On a server
-// each statement is a round trip, so up to 100 rows go in one statement joined to a VALUES list (its
-// columns are column1, column2, … there and in the embedded engine alike); the embedded engine runs
-// in-process and is fastest with one prepared row statement reused, and SQL Server, whose VALUES
-// lists need column names, keeps that statement too. Every row matches its own key: none is
-// updated twice in one statement.
-class TBatchUpdate {
+// Rows written in statements of up to FChunk rows, each statement prepared once per row count. On a
+// server each statement is a round trip, so rows go 100 to a statement; the embedded engine runs
+// in-process and is fastest with one prepared row statement reused. Table and column names come from
+// this file only; values are numbers or text.
+class TBatchWriter {
 public:
-    TBatchUpdate(const QSqlDatabase &db, const QString &table, const QList<TUpdateColumn> &set,
-                 const QList<TUpdateColumn> &keys, int &counter)
-        : FDb(db), FTable(table), FSet(set), FKeys(keys), FCounter(counter),
-          FChunk(TBulkStatement::IsDirect(db) || EngineOf(db) == TSqlEngine::seSqlServer ? 1 : 100)
-    {
-    }
-    // The set columns' values, then the keys'.
+    virtual ~TBatchWriter() = default;
     void Add(const QVariantList &row)
     {
         FRows << row;
@@ -150,11 +135,63 @@ public:
             Write();
     }
 
+protected:
+    TBatchWriter(const QSqlDatabase &db, const QString &table, int &counter, qsizetype chunk)
+        : FTable(table), FDb(db), FCounter(counter), FChunk(chunk)
+    {
+    }
+    // The statement for a batch of that many rows.
+    virtual QString Text(qsizetype rows) const = 0;
+    bool RowAtATime() const { return FChunk == 1; }
+
+    QString FTable;
+
 private:
-    QString Text(qsizetype rows) const
+    void Write()
+    {
+        if (!FStatement || FRows.size() != FPreparedRows) {
+            FStatement.reset();
+            FStatement = std::make_unique<TBulkStatement>(FDb, Text(FRows.size()));
+            FPreparedRows = FRows.size();
+        }
+        BindRows(*FStatement, FRows);
+        FStatement->Exec();
+        ++FCounter;
+        FRows.clear();
+    }
+    QSqlDatabase FDb;
+    int &FCounter;
+    qsizetype FChunk;
+    QList<QVariantList> FRows;
+    std::unique_ptr<TBulkStatement> FStatement;
+    qsizetype FPreparedRows = 0;
+};
+
+// A column of a batched update and the type its values are cast to: in a VALUES list the server
+// cannot tell a parameter's type from the column it ends up in.
+struct TUpdateColumn {
+    QString Name;
+    QString Type;
+};
+
+// Updates the rows matched by the key columns with the values given for the set columns (the set
+// columns' values, then the keys'). A batch is joined to a VALUES list (its columns are column1,
+// column2, … there and in the embedded engine alike); SQL Server, whose VALUES lists need column
+// names, keeps the row statement. Every row matches its own key: none is updated twice in one statement.
+class TBatchUpdate : public TBatchWriter {
+public:
+    TBatchUpdate(const QSqlDatabase &db, const QString &table, const QList<TUpdateColumn> &set,
+                 const QList<TUpdateColumn> &keys, int &counter)
+        : TBatchWriter(db, table, counter, TBulkStatement::IsDirect(db) || EngineOf(db) == TSqlEngine::seSqlServer ? 1 : 100),
+          FSet(set), FKeys(keys)
+    {
+    }
+
+private:
+    QString Text(qsizetype rows) const override
     {
         QStringList set, where;
-        if (FChunk == 1) {
+        if (RowAtATime()) {
             for (const TUpdateColumn &c : FSet)
                 set << c.Name + QStringLiteral("=?");
             for (const TUpdateColumn &c : FKeys)
@@ -176,78 +213,27 @@ private:
             .arg(FTable, set.join(QLatin1Char(',')), QStringList(rows, tuple).join(QLatin1Char(',')),
                  where.join(QStringLiteral(" AND ")));
     }
-    void Write()
-    {
-        // Prepared once per row count. Table and column names come from this file only.
-        if (!FStatement || FRows.size() != FPreparedRows) {
-            FStatement.reset();
-            FStatement = std::make_unique<TBulkStatement>(FDb, Text(FRows.size()));
-            FPreparedRows = FRows.size();
-        }
-        BindRows(*FStatement, FRows);
-        FStatement->Exec();
-        ++FCounter;
-        FRows.clear();
-    }
-    QSqlDatabase FDb;
-    QString FTable;
     QList<TUpdateColumn> FSet, FKeys;
-    int &FCounter;
-    QList<QVariantList> FRows;
-    std::unique_ptr<TBulkStatement> FStatement;
-    qsizetype FPreparedRows = 0;
-    qsizetype FChunk;
 };
 
-// Inserts rows in the order given, so generated keys come out as with one insert per row. On a
-// server each statement is a round trip, so rows go in statements of up to 100 ("VALUES (...),(...)");
-// the embedded engine runs in-process and is fastest with one prepared row statement reused.
-// Values are numbers or text.
-class TBatchInsert {
+// Inserts rows in the order given, so generated keys come out as with one insert per row
+// ("VALUES (...),(...)" on a server).
+class TBatchInsert : public TBatchWriter {
 public:
     TBatchInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns, int &counter)
-        : FDb(db), FTable(table), FColumns(columns), FCounter(counter), FChunk(TBulkStatement::IsDirect(db) ? 1 : 100)
+        : TBatchWriter(db, table, counter, TBulkStatement::IsDirect(db) ? 1 : 100), FColumns(columns)
     {
-    }
-    void Add(const QVariantList &row)
-    {
-        FRows << row;
-        if (FRows.size() == FChunk)
-            Write();
-    }
-    void Finish()
-    {
-        if (!FRows.isEmpty())
-            Write();
     }
 
 private:
-    void Write()
+    QString Text(qsizetype rows) const override
     {
-        // Prepared once per row count. Table and column names come from this file only.
-        if (!FStatement || FRows.size() != FPreparedRows) {
-            const QString tuple = QLatin1Char('(') + QStringList(FColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                                  + QLatin1Char(')');
-            const QString text = QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(')
-                                 + FColumns.join(QLatin1Char(',')) + QStringLiteral(") VALUES ")
-                                 + QStringList(FRows.size(), tuple).join(QLatin1Char(','));
-            FStatement.reset();
-            FStatement = std::make_unique<TBulkStatement>(FDb, text);
-            FPreparedRows = FRows.size();
-        }
-        BindRows(*FStatement, FRows);
-        FStatement->Exec();
-        ++FCounter;
-        FRows.clear();
+        const QString tuple = QLatin1Char('(') + QStringList(FColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                              + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(') + FColumns.join(QLatin1Char(','))
+               + QStringLiteral(") VALUES ") + QStringList(rows, tuple).join(QLatin1Char(','));
     }
-    QSqlDatabase FDb;
-    QString FTable;
     QStringList FColumns;
-    int &FCounter;
-    QList<QVariantList> FRows;
-    std::unique_ptr<TBulkStatement> FStatement;
-    int FPreparedRows = 0;
-    qsizetype FChunk;
 };
 } // namespace
 
