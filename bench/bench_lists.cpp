@@ -432,9 +432,7 @@ int main(int argc, char *argv[])
             out << "PostgreSQL: the university copied to the server (" << copied << " rows) in "
                 << QString::number(copyTime.elapsed() / 1000.0, 'f', 1) << " s and vacuumed; median of " << repeat << " runs\n";
             out.flush();
-            Connector().ConnectionInfo() = server->ConnectionInfo(name);
-            Connector().SetConnectionStr(QString());
-            Connector().ReopenShared(false);
+            server->OpenShared(name);
             const std::vector<TResult> onServer = Measure(items, repeat, QString());
             ok = PrintSideBySide(embedded, onServer) && ok;
         }

@@ -227,16 +227,20 @@ int main(int argc, char *argv[])
         };
         const int head = firstPerson(HeadDepartment);
         const int member = firstPerson(1);
-        for (int p : {member, head}) {
-            const quint64 before = TQuery::ExecutedStatements();
-            QElapsedTimer r;
-            r.start();
-            CalcRating(p, year);
-            GetRating(p, year);
-            out << "  refresh of one " << (p == head ? "head:  " : "member:") << " "
-                << TQuery::ExecutedStatements() - before << " statements, "
-                << QString::number(r.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
-        }
+        // One member's and one head's refresh on the shared connection, with its statements.
+        auto timeRefreshes = [&] {
+            for (int p : {member, head}) {
+                const quint64 before = TQuery::ExecutedStatements();
+                QElapsedTimer r;
+                r.start();
+                CalcRating(p, year);
+                GetRating(p, year);
+                out << "  refresh of one " << (p == head ? "head:  " : "member:") << " "
+                    << TQuery::ExecutedStatements() - before << " statements, "
+                    << QString::number(r.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
+            }
+        };
+        timeRefreshes();
         Connector().Close();
 
         // The same on the server, where every statement is a round trip to another process.
@@ -258,20 +262,9 @@ int main(int argc, char *argv[])
             const bool serverOk = onServer.TablesEqual();
             out << "  tables equal: " << (serverOk ? "yes" : "NO") << " (" << onServer.Tables[2].size() << " rating rows)\n";
             // One person's refresh on the server: every statement of it is a round trip.
-            Connector().ConnectionInfo() = server->ConnectionInfo(QStringLiteral("pg_m2"));
             TConnector::CloseNamed(QStringLiteral("pg_m2"));
-            Connector().SetConnectionStr(QString());
-            Connector().ReopenShared(false);
-            for (int p : {member, head}) {
-                const quint64 before = TQuery::ExecutedStatements();
-                QElapsedTimer r;
-                r.start();
-                CalcRating(p, year);
-                GetRating(p, year);
-                out << "  refresh of one " << (p == head ? "head:  " : "member:") << " "
-                    << TQuery::ExecutedStatements() - before << " statements, "
-                    << QString::number(r.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
-            }
+            server->OpenShared(QStringLiteral("pg_m2"));
+            timeRefreshes();
             Connector().Close();
             for (int m = 0; m < 3; ++m)
                 TConnector::CloseNamed(QStringLiteral("pg_m%1").arg(m));

@@ -148,3 +148,10 @@ int DropDuplicateRatingRows(QSqlDatabase &db)
     }
     return dropped;
 }
+
+void TBenchServer::OpenShared(const QString &database) const
+{
+    Connector().ConnectionInfo() = ConnectionInfo(database);
+    Connector().SetConnectionStr(QString());
+    Connector().ReopenShared(false);
+}

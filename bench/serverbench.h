@@ -23,6 +23,8 @@ public:
     QSqlDatabase FreshCopy(const QString &from, const QString &name) const;
     // What the connector opens for a database of the server.
     TConnectionInfo ConnectionInfo(const QString &database) const { return FCluster.ConnectionInfo(database); }
+    // Points the program's shared connection at a database of the server and opens it.
+    void OpenShared(const QString &database) const;
 
 private:
     explicit TBenchServer(TPgTestCluster cluster, bool own) : FCluster(std::move(cluster)), FOwn(own) {}
