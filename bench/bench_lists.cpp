@@ -12,7 +12,7 @@
 #include "rating/rating_helper.h"
 #include "rating/ratingrun.h"
 #include "reports/reportexport.h"
-#include "views/manualrating.h"
+#include "manualrating/manualrating.h"
 #include "views/ratinglist.h"
 #include "views/ratinglistreport.h"
 #include "views/ratingsheet.h"

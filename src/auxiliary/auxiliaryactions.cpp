@@ -1,22 +1,13 @@
-// The main-window actions of the survey, the norm computation, the norm viewer and the user counter.
+// The main-window action of the user counter.
 #include "access/actionwindow.h"
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
 #include "frmcountusers.h"
-#include "frmopall.h"
-#include "frmopall2.h"
 #include <memory>
 
 namespace {
-// Every logged-in member of the staff may propose norms.
-const TRoleSet kSurveyRoles = rlUser | rlHeadDepartment | rlDean | rlRector | rlRespDepartment | rlRespFaculty
-    | rlRespInstitute | rlAdmin | rlAdminNMV | rlSuperUser4;
-
 const bool registered = [] {
-    TActionHandlers::Register(QStringLiteral("Action2"), [](QWidget *w) { OpenActionWindow<TFormOPALL>(w, kSurveyRoles); });
-    TActionHandlers::Register(QStringLiteral("Action3"), [](QWidget *w) { OpenActionWindow<TFormOPALL_2>(w, rlAdmin); });
-    TActionHandlers::Register(QStringLiteral("acAdministrate"), [](QWidget *w) { OpenActionWindow<TAdmin>(w, rlAdmin); });
     TActionHandlers::Register(QStringLiteral("acRepCountUser"),
                               [](QWidget *w) { OpenActionWindow<Tcount_users>(w, rlRector | rlAdmin); });
     return true;

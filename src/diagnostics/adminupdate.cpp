@@ -9,8 +9,8 @@
 #include "db/query.h"
 #include "db/statementcatalogue.h"
 #include "db/transaction.h"
-#include "db/updatesignature.h"
-#include "db/versionparser.h"
+#include "diagnostics/updatesignature.h"
+#include "diagnostics/versionparser.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>

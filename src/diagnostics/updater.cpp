@@ -5,8 +5,8 @@
 #include "db/query.h"
 #include "db/settings.h"
 #include "db/statementcatalogue.h"
-#include "db/updatesignature.h"
-#include "db/versionparser.h"
+#include "diagnostics/updatesignature.h"
+#include "diagnostics/versionparser.h"
 #include "ui/frmbase.h"
 #include "ui/messagedialog.h"
 #include <QCoreApplication>

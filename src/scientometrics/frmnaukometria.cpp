@@ -1,7 +1,7 @@
 #include "frmnaukometria.h"
 #include "access/person.h"
 #include "db/errors.h"
-#include "db/orcid.h"
+#include "server/orcid.h"
 #include "db/serverinfo.h"
 #include "db/settings.h"
 #include "ui/busyscope.h"

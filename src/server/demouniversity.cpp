@@ -1,6 +1,6 @@
 #include "demouniversity.h"
 #include "schema.h"
-#include "db/orcid.h"
+#include "server/orcid.h"
 #include "referencedata.h"
 #include "db/errors.h"
 #include "db/query.h"

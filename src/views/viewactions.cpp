@@ -3,7 +3,6 @@
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
-#include "frmmanualrating.h"
 #include "frmratinglist.h"
 #include "frmratingsheet.h"
 #include <memory>
@@ -27,10 +26,6 @@ const bool registered = [] {
     });
     TActionHandlers::Register(QStringLiteral("Action11"),
                               [](QWidget *w) { OpenActionWindow<TFormViewRejting>(w, rlRector | rlAdmin | rlAdminNMV); });
-    TActionHandlers::Register(QStringLiteral("Action6"),
-                              [](QWidget *w) { OpenActionWindow<TFormRejting_NPP>(w, rlHeadDepartment | rlDean | rlRector | rlUser); });
-    TActionHandlers::Register(QStringLiteral("Action16"), [](QWidget *w) { OpenActionWindow<TFormRejting_SA>(w, rlHeadDepartment); });
-    TActionHandlers::Register(QStringLiteral("Action17"), [](QWidget *w) { OpenActionWindow<TFormRejting_ZAV_KAF>(w, rlHeadDepartment); });
     return true;
 }();
 

@@ -4,8 +4,8 @@
 #include "common/testdb.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
-#include "db/updatesignature.h"
-#include "db/versionparser.h"
+#include "diagnostics/updatesignature.h"
+#include "diagnostics/versionparser.h"
 #include "diagnostics/updater.h"
 #include "db/errors.h"
 #include <QFile>

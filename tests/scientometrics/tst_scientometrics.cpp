@@ -5,7 +5,7 @@
 #include "common/testsql.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include "db/orcid.h"
+#include "server/orcid.h"
 #include "db/query.h"
 #include "reports/reportdefinition.h"
 #include "scientometrics/frmnaukometria.h"

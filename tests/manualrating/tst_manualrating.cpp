@@ -7,9 +7,9 @@
 #include "db/query.h"
 #include "reports/reportdefinition.h"
 #include "ui/messagedialog.h"
-#include "views/frmmanualrating.h"
+#include "manualrating/frmmanualrating.h"
 #include "views/frmratingsheet.h"
-#include "views/manualrating.h"
+#include "manualrating/manualrating.h"
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "updatesignature.h"
-#include "errors.h"
+#include "db/errors.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <sodium.h>

@@ -1,6 +1,6 @@
 #include "common/testdb.h"
-#include "auxiliary/normcomputation.h"
-#include "auxiliary/normstatistics.h"
+#include "norms/normcomputation.h"
+#include "norms/normstatistics.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
 #include "db/query.h"

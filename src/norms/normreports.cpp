@@ -1,10 +1,9 @@
 // The survey's summaries as reports, so kelvaro-admin report builds them without a window: the
-// stored norm computation of a category, the statistics of one kind's proposals, the user counts.
+// stored norm computation of a category, the statistics of one kind's proposals.
 #include "kindnormtree.h"
 #include "normcomputation.h"
 #include "normstatistics.h"
 #include "survey.h"
-#include "usercounter.h"
 #include "reports/reportdefinition.h"
 #include "ui/formats.h"
 #include <QMap>
@@ -12,7 +11,6 @@
 namespace {
 const QString kCategory = QStringLiteral("Category");
 const QString kKind = QStringLiteral("Kind");
-const QString kSubdivision = QStringLiteral("Subdivision");
 
 TReportParam CategoryParam()
 {
@@ -100,23 +98,6 @@ TReportData LoadStatistics(const TReportParams &params, bool secondary)
     return data;
 }
 
-TReportData LoadCounts(const TReportParams &params)
-{
-    TReportDataSet set;
-    set.Name = QStringLiteral("frCounts");
-    set.Fields = {QStringLiteral("Scope"), QStringLiteral("Persons")};
-    set.Captions = {QStringLiteral("Підрозділ"), QStringLiteral("Кількість")};
-    set.Rows << QVector<QVariant>{QStringLiteral("По університету"), TUserCounter::CountAll()};
-    if (params.contains(kSubdivision)) {
-        const int id = IntParam(params, kSubdivision);
-        set.Rows << QVector<QVariant>{QStringLiteral("По інститутам (факультетам): %1").arg(id), TUserCounter::CountUnder(id)};
-        set.Rows << QVector<QVariant>{QStringLiteral("По  кафедрам: %1").arg(id), TUserCounter::CountIn(id)};
-    }
-    TReportData data;
-    data.DataSets << set;
-    return data;
-}
-
 const bool registered = [] {
     TReportRegistry::Register(std::make_shared<TSimpleReportDefinition>(
         QStringLiteral("TFormOPALL_2"), QStringLiteral("Дані.Обчислення"), QStringLiteral("Template"),
@@ -128,11 +109,6 @@ const bool registered = [] {
     TReportRegistry::Register(std::make_shared<TSimpleReportDefinition>(
         QStringLiteral("TFormStatik2"), QStringLiteral("Опитування: розширена статистика №2"), QStringLiteral("Template"),
         QStringLiteral("TFormStatik\\Statik.fr3"), statParams, [](const TReportParams &p) { return LoadStatistics(p, true); }));
-    TReportRegistry::Register(std::make_shared<TSimpleReportDefinition>(
-        QStringLiteral("Tcount_users"), QStringLiteral("кількість зареєстрованих користувачів"), QStringLiteral("Template"),
-        QStringLiteral("Tcount_users\\CountUsers.fr3"),
-        QList<TReportParam>{{kSubdivision, QStringLiteral("ідентифікатор інституту, факультету чи кафедри"), false}},
-        LoadCounts));
     return true;
 }();
 } // namespace

@@ -1,6 +1,6 @@
 #include "common/testdb.h"
-#include "auxiliary/frmopall2.h"
-#include "auxiliary/kindnormtree.h"
+#include "norms/frmopall2.h"
+#include "norms/kindnormtree.h"
 #include "db/connector.h"
 #include "db/query.h"
 #include "ui/messagedialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Program versions of four numbers "major.minor.release.build" and their order.
-#include "errors.h"
+#include "db/errors.h"
 #include <QString>
 
 struct TVersion {

@@ -2,7 +2,7 @@
 // The manual rating windows' data: the person's own rating read and saved by hand (TFormRejting_NPP),
 // the department average over distinct persons (TFormRejting_NPP, TFormRejting_SA) and the head
 // rating (TFormRejting_ZAV_KAF). Every value is bound; each save is one transaction.
-#include "ratinglist.h"
+#include "views/ratinglist.h"
 #include <QString>
 #include <functional>
 #include <optional>

@@ -1,5 +1,5 @@
 #include "common/testdb.h"
-#include "auxiliary/survey.h"
+#include "norms/survey.h"
 #include "db/connector.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
