@@ -134,7 +134,7 @@ void TfrmRecoverPass::SearchClick()
     QVector<TResetCandidate> found;
     btnSearch->setEnabled(false);
     try {
-        if (const int wait = throttle.WaitLeft(TThrottleScope::Reset, key); wait > 0) {
+        if (const int wait = throttle.Attempt(TThrottleScope::Reset, key); wait > 0) {
             btnSearch->setEnabled(true);
             ShowMessageDialog(LoginTexts::TooManyResets().arg(wait), mtWarning, {QStringLiteral("OK")}, this);
             return;
@@ -144,9 +144,10 @@ void TfrmRecoverPass::SearchClick()
             found = FReset.Find(edtLastName->text(), edtFirstName->text(), edtMiddleName->text(),
                                 dtBirthDate->date(), edtRestoreStr->text());
         }
-        // A mismatch of any field gives the same neutral report.
+        // A mismatch of any field gives the same neutral report; the search was counted as failed
+        // before it ran.
         if (found.isEmpty())
-            throttle.Failure(TThrottleScope::Reset, key);
+            throttle.Failed(TThrottleScope::Reset, key);
         else
             throttle.Success(TThrottleScope::Reset, key);
     } catch (const EKelvaroError &e) {

@@ -25,7 +25,9 @@ TLoginResult RunLogin(const QString &login, const QString &password)
     TLoginResult result;
 
     TLoginThrottle throttle;
-    if (const int wait = throttle.WaitLeft(TThrottleScope::Login, login); wait > 0)
+    // The try is counted as failed before the password is checked, in one locked step with the
+    // check of the wait; a proved password forgets it below.
+    if (const int wait = throttle.Attempt(TThrottleScope::Login, login); wait > 0)
         return Refused(TLoginOutcome::loThrottled, LoginTexts::TooManyLogins().arg(wait));
 
     bool active = false;
@@ -55,7 +57,7 @@ TLoginResult RunLogin(const QString &login, const QString &password)
         // Unknown login, or only cheap or clear-text hashes checked: spend a real account's time.
         if (person.FStrongHashChecks == 0)
             VerifyDummyPassword(password);
-        throttle.Failure(TThrottleScope::Login, login);
+        throttle.Failed(TThrottleScope::Login, login);
         return Refused(TLoginOutcome::loWrong, LoginTexts::Wrong());
     }
     throttle.Success(TThrottleScope::Login, login);

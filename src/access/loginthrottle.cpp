@@ -11,6 +11,9 @@ const QString &sqlState = KELVARO_SQL("LoginThrottle.State",
 const QString &sqlCount = KELVARO_SQL("LoginThrottle.Count",
     "UPDATE LoginFailures SET Failures = Failures + 1, LastFailure = GETDATE() "
     "WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
+const QString &sqlRestart = KELVARO_SQL("LoginThrottle.Restart",
+    "UPDATE LoginFailures SET LastFailure = GETDATE() "
+    "WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
 const QString &sqlFirst = KELVARO_SQL("LoginThrottle.First",
     "INSERT INTO LoginFailures (Scope, Login, Failures, LastFailure) VALUES (:Scope, :Login, 1, GETDATE())");
 const QString &sqlForget = KELVARO_SQL("LoginThrottle.Forget",
@@ -51,9 +54,13 @@ int TLoginThrottle::WaitLeft(TThrottleScope scope, const QString &key)
     return static_cast<int>(qBound(qint64(0), qint64(delay) - elapsed, qint64(delay)));
 }
 
-void TLoginThrottle::Failure(TThrottleScope scope, const QString &key)
+int TLoginThrottle::Attempt(TThrottleScope scope, const QString &key)
 {
     TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
+    if (const int wait = WaitLeft(scope, key); wait > 0) {
+        tx.Rollback();
+        return wait;
+    }
     FQuery.SetSQL(sqlCount);
     FQuery.Param(QStringLiteral("Scope"), static_cast<int>(scope));
     FQuery.Param(QStringLiteral("Login"), Key(key));
@@ -64,6 +71,15 @@ void TLoginThrottle::Failure(TThrottleScope scope, const QString &key)
         FQuery.ExecSQL();
     }
     tx.Commit();
+    return 0;
+}
+
+void TLoginThrottle::Failed(TThrottleScope scope, const QString &key)
+{
+    FQuery.SetSQL(sqlRestart);
+    FQuery.Param(QStringLiteral("Scope"), static_cast<int>(scope));
+    FQuery.Param(QStringLiteral("Login"), Key(key));
+    FQuery.ExecSQL();
 }
 
 void TLoginThrottle::Success(TThrottleScope scope, const QString &key)

@@ -16,8 +16,13 @@ class TLoginThrottle : public TCoreDB {
 public:
     // Seconds before the next try of this key may be checked; 0 when it may be checked now.
     int WaitLeft(TThrottleScope scope, const QString &key);
-    // Counts one failure now (one transaction, the write lock taken before the count is read).
-    void Failure(TThrottleScope scope, const QString &key);
+    // Called before a try is checked. Reads the wait and, when there is none, counts the try as a
+    // failure, both in one transaction under the write lock: parallel tries of one key queue here, so
+    // no more of them are checked than serial ones would be. Returns the seconds still to wait
+    // (nothing counted, the try must not be checked) or 0 (counted; Success() forgets it).
+    int Attempt(TThrottleScope scope, const QString &key);
+    // A try that failed its check: its wait runs from now, the end of the check, as a user sees it.
+    void Failed(TThrottleScope scope, const QString &key);
     // A proved try forgets the failures of the key.
     void Success(TThrottleScope scope, const QString &key);
 

@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     for (const auto &c : commands) {
         if (name == c.Name) {
             TAdminContext ctx{args, out, err};
-            const int rc = c.Run(ctx);
+            const int rc = TAdminCommands::Run(c, ctx);
             out.flush();
             err.flush();
             return rc;

@@ -22,6 +22,17 @@ QList<TAdminCommand> TAdminCommands::All()
     return list;
 }
 
+int TAdminCommands::Run(const TAdminCommand &command, TAdminContext &ctx)
+{
+    const QStringList repeated = TAdminArgs(ctx.Args).Repeated(command.Repeatable);
+    if (!repeated.isEmpty()) {
+        ctx.Err << "Параметр --" << repeated.first() << " вказано більше одного разу; вкажіть його один раз.\n"
+                << "Використання: kelvaro-admin " << command.Usage << "\n";
+        return 2;
+    }
+    return command.Run(ctx);
+}
+
 TAdminArgs::TAdminArgs(const QStringList &args)
 {
     for (int i = 0; i < args.size(); ++i) {
@@ -73,5 +84,16 @@ QStringList TAdminArgs::Unknown(const QStringList &known) const
     for (const auto &o : FOptions)
         if (!known.contains(o.first))
             r << o.first;
+    return r;
+}
+
+QStringList TAdminArgs::Repeated(const QStringList &allowed) const
+{
+    QStringList seen, r;
+    for (const auto &o : FOptions) {
+        if (seen.contains(o.first) && !allowed.contains(o.first) && !r.contains(o.first))
+            r << o.first;
+        seen << o.first;
+    }
     return r;
 }

@@ -19,6 +19,9 @@ struct TAdminCommand {
     // A command that lays out text or renders pages needs a GUI application; the tool then runs it
     // on the offscreen platform, so it still needs no display.
     bool NeedsGui = false;
+    // Options its usage documents as repeatable ("--param" of sql and report); any other option
+    // given twice is refused before the command runs.
+    QStringList Repeatable = {};
 };
 
 // Sub-commands register themselves from their own module:
@@ -27,6 +30,9 @@ class TAdminCommands {
 public:
     static bool Register(const TAdminCommand &command);
     static QList<TAdminCommand> All();
+    // Runs the command on its arguments: an option given twice that the command does not take
+    // repeatedly is refused with exit code 2 (which of the values was meant cannot be told).
+    static int Run(const TAdminCommand &command, TAdminContext &ctx);
 };
 
 // Small argument helpers shared by the commands.
@@ -41,6 +47,8 @@ public:
     QStringList Positional() const { return FPositional; }
     // Options not in the given list (for "unknown option" errors).
     QStringList Unknown(const QStringList &known) const;
+    // Options given more than once, each named once, except the allowed ones.
+    QStringList Repeated(const QStringList &allowed = {}) const;
 
 private:
     QList<QPair<QString, QString>> FOptions;

@@ -23,8 +23,10 @@ TConnectionInfo ParsePostgres(const QString &value)
         text = m.captured(1) + text.mid(m.capturedEnd(2));
     }
     const QUrl url(text, QUrl::StrictMode);
+    // QUrl's own message quotes the whole value, password included: only the reason is shown.
     if (!url.isValid())
-        Refuse(url.errorString());
+        Refuse(QStringLiteral("адресу postgresql://… не розпізнано (%1)")
+                   .arg(url.errorString().section(QStringLiteral("; source was"), 0, 0)));
     if (!url.password().isEmpty())
         Refuse(QStringLiteral("пароль у командному рядку не приймається; задайте його в PGPASSWORD або в файлі "
                               "паролів (~/.pgpass, PGPASSFILE)"));

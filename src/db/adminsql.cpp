@@ -142,5 +142,5 @@ int AdminSql(TAdminContext &ctx)
 
 const bool registered = TAdminCommands::Register(
     {QStringLiteral("sql"), QStringLiteral("sql --db FILE|URI [--param NAME=VALUE]... \"STATEMENT\" | sql --rewrite \"STATEMENT\""),
-     AdminSql});
+     AdminSql, false, {QStringLiteral("param")}});
 } // namespace

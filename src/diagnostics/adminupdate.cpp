@@ -4,6 +4,7 @@
 // reaches the database or the output.
 #include "db/admincommand.h"
 #include "db/admindatabase.h"
+#include "db/boundedfile.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -11,16 +12,54 @@
 #include "db/transaction.h"
 #include "diagnostics/updatesignature.h"
 #include "diagnostics/versionparser.h"
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
 const QString &sqlPublish = KELVARO_SQL("Update.Publish",
     "INSERT INTO SoftUpdate (ClassP, Version, Hash, Data, DateAdd, Signature)"
     " VALUES (:ClassP, :Version, :Hash, :Data, :DateAdd, :Signature)");
+
+// The secret key file, created new (never through a link) and readable by its owner only from the
+// first byte on. The public key may be handed out only when its secret is surely on disk: a full
+// disk may accept the bytes and lose them at the sync, so the sync is checked and the file read back.
+// On failure the file is removed and error says why.
+bool WriteSecretKey(const QString &path, const QByteArray &text, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = f.errorString();
+        return false;
+    }
+    bool ok = f.write(text) == text.size() && f.flush();
+    if (ok && ::fsync(f.handle()) != 0) {
+        ok = false;
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!ok) {
+        *error = f.errorString();
+    }
+    f.close();
+    if (ok && f.error() != QFileDevice::NoError) {
+        ok = false;
+        *error = f.errorString();
+    }
+    if (ok) {
+        QFile back(path);
+        ok = back.open(QIODevice::ReadOnly) && back.readAll() == text;
+        if (!ok)
+            *error = QStringLiteral("записане не збігається з ключем");
+    }
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
 
 int AdminUpdateKey(TAdminContext &ctx)
 {
@@ -30,18 +69,16 @@ int AdminUpdateKey(TAdminContext &ctx)
         ctx.Err << "Використання: kelvaro-admin update-key --secret FILE\n";
         return 2;
     }
-    if (QFileInfo::exists(out)) {
+    // A link (even a dangling one) would carry the secret to wherever it points.
+    if (QFileInfo::exists(out) || QFileInfo(out).isSymLink()) {
         ctx.Err << "Файл уже існує, ключ не перезаписано: " << out << "\n";
         return 1;
     }
     try {
         const TUpdateKeyPair pair = TUpdateSignature::GenerateKeyPair();
-        QSaveFile f(out);
-        // Readable by its owner only, from the first byte on.
-        if (!f.open(QIODevice::WriteOnly)
-            || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || f.write(TUpdateSignature::KeyToText(pair.Secret).toLatin1() + '\n') < 0 || !f.commit()) {
-            ctx.Err << "Не вдалося записати файл ключа: " << out << "\n";
+        QString error;
+        if (!WriteSecretKey(out, TUpdateSignature::KeyToText(pair.Secret).toLatin1() + '\n', &error)) {
+            ctx.Err << "Не вдалося записати файл ключа: " << out << " (" << error << "); ключ не створено\n";
             return 1;
         }
         ctx.Out << "Секретний ключ записано у " << out << " (зберігайте його лише у себе)\n";
@@ -52,6 +89,38 @@ int AdminUpdateKey(TAdminContext &ctx)
         return 1;
     }
     return 0;
+}
+
+// An installer package; the whole of it goes into one row and into the client's memory.
+constexpr qint64 kMaxPackageBytes = 512 * 1024 * 1024;
+constexpr qint64 kMaxKeyBytes = 4096;
+
+// Four decimal numbers the client reads back as they are (each part a 32-bit signed integer): a
+// larger part would read as 0 and the update would never be offered.
+bool ReadableVersion(const QString &version)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{1,10}\\.\\d{1,10}\\.\\d{1,10}\\.\\d{1,10}$"));
+    if (!form.match(version).hasMatch())
+        return false;
+    for (const QString &p : version.split(QLatin1Char('.'))) {
+        bool ok = false;
+        p.toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The client looks its updates up by its program file's name: one line, no path, no outer blanks,
+// and what the column holds.
+bool ReadableProduct(const QString &product)
+{
+    if (product.isEmpty() || product.size() > 255 || product != product.trimmed() || product.contains(QLatin1Char('/')))
+        return false;
+    for (const QChar c : product)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
 }
 
 int AdminPublishUpdate(TAdminContext &ctx)
@@ -74,34 +143,34 @@ int AdminPublishUpdate(TAdminContext &ctx)
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
-    const QStringList parts = version.split(QLatin1Char('.'));
-    bool numeric = parts.size() == 4;
-    for (const QString &p : parts) {
-        bool ok = false;
-        p.toUInt(&ok);
-        numeric = numeric && ok;
-    }
-    if (!numeric) {
-        ctx.Err << "Версія має вигляд чотирьох чисел через крапку, наприклад 1.2.0.15: " << version << "\n";
+    if (!ReadableVersion(version)) {
+        ctx.Err << "Версія має вигляд чотирьох чисел через крапку від 0 до 2147483647, наприклад 1.2.0.15: "
+                << version << "\n";
         return 1;
     }
-    QFile package(file);
-    QFile key(keyFile);
-    if (!package.open(QIODevice::ReadOnly)) {
-        ctx.Err << "Не вдалося прочитати пакет: " << file << "\n";
+    if (!ReadableProduct(product)) {
+        ctx.Err << "Назва продукту — ім'я файлу програми (наприклад kelvaro): непорожня, в один рядок, без "
+                   "пробілів на краях і без «/»\n";
         return 1;
     }
-    if (!key.open(QIODevice::ReadOnly)) {
-        ctx.Err << "Не вдалося прочитати файл ключа: " << keyFile << "\n";
+    QByteArray data;
+    QString why;
+    if (!ReadBoundedFile(file, kMaxPackageBytes, data, why)) {
+        ctx.Err << "Не вдалося прочитати пакет " << file << ": " << why << "\n";
+        return 1;
+    }
+    QByteArray keyText;
+    if (!ReadBoundedFile(keyFile, kMaxKeyBytes, keyText, why)) {
+        ctx.Err << "Не вдалося прочитати файл ключа " << keyFile << ": " << why << "\n";
         return 1;
     }
     const QString name = QStringLiteral("kelvaro.admin.publish");
     int rc = 0;
     try {
-        const QByteArray data = package.readAll();
-        const QString hash = FileSha256Hex(file);
-        const QString signature = TUpdateSignature::Sign(product, version, hash,
-                                                         TUpdateSignature::KeyFromText(QString::fromLatin1(key.readAll())));
+        // The digest of the very bytes stored, not of the file read a second time.
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        const QString signature =
+            TUpdateSignature::Sign(product, version, hash, TUpdateSignature::KeyFromText(QString::fromLatin1(keyText)));
         QSqlDatabase db = TAdminDatabase::Open(path, name, false);
         TTransaction tx(db);
         TQuery q(db);
@@ -127,7 +196,7 @@ int AdminPublishUpdate(TAdminContext &ctx)
 const bool registered = [] {
     TAdminCommands::Register({QStringLiteral("update-key"), QStringLiteral("update-key --secret FILE"), AdminUpdateKey});
     TAdminCommands::Register({QStringLiteral("publish-update"),
-                              QStringLiteral("publish-update --db FILE|URI --file PACKAGE --version A.B.C.D --key SECRETFILE "
+                              QStringLiteral("publish-update --db FILE|URI --file PACKAGE (до 512 МБ) --version A.B.C.D --key SECRETFILE "
                                              "[--product NAME]"),
                               AdminPublishUpdate});
     return true;

@@ -24,8 +24,9 @@ Q_LOGGING_CATEGORY(lcUpdate, "kelvaro.update")
 
 namespace {
 
-const QString &sqlNewest = KELVARO_SQL("Update.Newest",
-    "SELECT TOP 1 id, ClassP, Version, Hash, Signature FROM SoftUpdate WHERE ClassP = :ProgramName ORDER BY DateAdd desc");
+// Every row of the product, the latest first; the data stays on the server until one is chosen.
+const QString &sqlPublished = KELVARO_SQL("Update.Published",
+    "SELECT id, ClassP, Version, Hash, Signature FROM SoftUpdate WHERE ClassP = :ProgramName ORDER BY DateAdd desc, id desc");
 const QString &sqlData = KELVARO_SQL("Update.Data", "SELECT Data FROM SoftUpdate WHERE id = :ProductId");
 
 const QString kPackageName = QStringLiteral("kelvaro-update.deb");
@@ -40,23 +41,32 @@ TUpdater::TUpdater(QSqlDatabase db, QString product, QString localVersion, QByte
 
 std::optional<TUpdateOffer> TUpdater::FindNewer()
 {
+    if (FLocalVersion.trimmed().isEmpty())
+        throw EKelvaroError(QStringLiteral("Версія продукта не може бути пустою. Локальна: %1; Серверна: %2")
+                                .arg(FLocalVersion, QString()));
     TQuery q(FDb);
-    q.SetSQL(sqlNewest);
+    q.SetSQL(sqlPublished);
     q.Param(QStringLiteral("ProgramName"), FProduct);
     q.Open();
-    if (q.IsEmpty())
+    // The publication time is not signed, so it cannot choose: the highest version whose signature
+    // holds does (the signed text covers the version). Unsigned rows are passed over, never obeyed.
+    std::optional<TUpdateOffer> best;
+    for (; !q.Eof(); q.Next()) {
+        TUpdateOffer offer;
+        offer.Id = q.FieldByName(QStringLiteral("id")).toInt();
+        offer.Version = q.FieldByName(QStringLiteral("Version")).toString().trimmed();
+        offer.Hash = q.FieldByName(QStringLiteral("Hash")).toString().trimmed();
+        offer.Signature = q.FieldByName(QStringLiteral("Signature")).toString();
+        if (offer.Version.isEmpty() || !IsSigned(offer)) {
+            qCWarning(lcUpdate).noquote() << "update row" << offer.Id << "is not signed with the configured key; passed over";
+            continue;
+        }
+        if (!best || TVersionParser::Equal(best->Version, offer.Version) == TEqualState::vsOlder)
+            best = offer;
+    }
+    if (!best || TVersionParser::Equal(FLocalVersion, best->Version) != TEqualState::vsOlder)
         return std::nullopt;
-    TUpdateOffer offer;
-    offer.Id = q.FieldByName(QStringLiteral("id")).toInt();
-    offer.Version = q.FieldByName(QStringLiteral("Version")).toString().trimmed();
-    offer.Hash = q.FieldByName(QStringLiteral("Hash")).toString().trimmed();
-    offer.Signature = q.FieldByName(QStringLiteral("Signature")).toString();
-    if (FLocalVersion.trimmed().isEmpty() || offer.Version.isEmpty())
-        throw EKelvaroError(QStringLiteral("Версія продукта не може бути пустою. Локальна: %1; Серверна: %2")
-                                .arg(FLocalVersion, offer.Version));
-    if (TVersionParser::Equal(FLocalVersion, offer.Version) != TEqualState::vsOlder)
-        return std::nullopt;
-    return offer;
+    return best;
 }
 
 bool TUpdater::IsSigned(const TUpdateOffer &offer) const
@@ -144,21 +154,26 @@ void RunUpdate()
                          TUpdater::DownloadFolder());
         const std::optional<TUpdateOffer> offer = updater.FindNewer();
         if (offer) {
-            if (!updater.IsSigned(*offer)) {
-                qCWarning(lcUpdate).noquote() << "update" << offer->Version
-                                              << "is not signed with the configured key; nothing is installed";
+            bool agreed = false;
+            OnUiThread([&] {
+                AnalyticsManager().AddAction(QStringLiteral("Updater.Start"),
+                                             QStringLiteral("CurVer: %1; NewVer:%2").arg(ProgramVersion(), offer->Version));
+                // Nothing is installed unless the user pressed "Так": a notice closed any other way
+                // (or by nobody) leaves the running version.
+                agreed = ShowQuestionDialog(QStringLiteral("Доступна нава версія програми: %1\r\nПісля натиснення \"Так\" - "
+                                                           "відбудиться автоматичне оновлення програми.")
+                                                .arg(offer->Version),
+                                            mtInformation, {QStringLiteral("Yes")}, {QStringLiteral("Так")})
+                         == mrYes;
+                if (!agreed)
+                    return;
+                settings->WriteBool(QStringLiteral("Update"), QStringLiteral("FirstRun"), true);
+                settings->WriteBool(QStringLiteral("Features"), QStringLiteral("FirstConnection"), true);
+                Connector().SplashText(QStringLiteral("Завантаження файлів оновлення"));
+            });
+            if (!agreed) {
+                qCInfo(lcUpdate).noquote() << "update" << offer->Version << "was not confirmed; nothing is installed";
             } else {
-                OnUiThread([&] {
-                    settings->WriteBool(QStringLiteral("Update"), QStringLiteral("FirstRun"), true);
-                    settings->WriteBool(QStringLiteral("Features"), QStringLiteral("FirstConnection"), true);
-                    AnalyticsManager().AddAction(QStringLiteral("Updater.Start"),
-                                                 QStringLiteral("CurVer: %1; NewVer:%2").arg(ProgramVersion(), offer->Version));
-                    ShowQuestionDialog(QStringLiteral("Доступна нава версія програми: %1\r\nПісля натиснення \"Так\" - "
-                                                      "відбудиться автоматичне оновлення програми.")
-                                           .arg(offer->Version),
-                                       mtInformation, {QStringLiteral("Yes")}, {QStringLiteral("Так")});
-                    Connector().SplashText(QStringLiteral("Завантаження файлів оновлення"));
-                });
                 const QString package = updater.Fetch(*offer);
                 const qint64 elapsed = watch.elapsed();
                 OnUiThread([&] {

@@ -1,6 +1,6 @@
 #pragma once
-// Self-update: the newest package published for this program is taken only when it is newer than the
-// running version and carries a valid signature of the deployment's key (setting "Update"/"PublicKey");
+// Self-update: the highest version published for this program with a valid signature of the
+// deployment's key is taken only when it is newer than the running version (setting "Update"/"PublicKey");
 // it is fetched into a folder only the user can read, its digest is checked against the signed one,
 // and only then is it handed to the installer command.
 #include <QByteArray>
@@ -20,8 +20,9 @@ class TUpdater {
 public:
     TUpdater(QSqlDatabase db, QString product, QString localVersion, QByteArray publicKey, QString folder);
 
-    // The latest row of the product by publication time, when it is newer than the running version.
-    // Throws EKelvaroError "Версія продукта не може бути пустою..." for an empty version.
+    // The highest version among the product's rows whose signature holds, when it is newer than the
+    // running version; unsigned rows are passed over. Throws EKelvaroError "Версія продукта не може
+    // бути пустою..." for an empty running version.
     std::optional<TUpdateOffer> FindNewer();
     // The signature over product, version and digest is valid for the configured key.
     bool IsSigned(const TUpdateOffer &offer) const;

@@ -1,14 +1,17 @@
-// kelvaro-admin import-register --db FILE --csv FILE: replaces the external staff register's tables
+// kelvaro-admin import-register --db FILE|URI --csv FILE: replaces the external staff register's tables
 // with the rows of a UTF-8 CSV file; a file with one bad row imports nothing.
 #include "registerimport.h"
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
+#include "db/boundedfile.h"
 #include "db/connector.h"
 #include "db/errors.h"
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
-const char *const kUsage = "Використання: kelvaro-admin import-register --db FILE --csv FILE\n";
+const char *const kUsage = "Використання: kelvaro-admin import-register --db FILE|URI --csv FILE\n";
+// A register of the whole university is a few megabytes.
+constexpr qint64 kMaxCsvBytes = 64 * 1024 * 1024;
 
 int AdminImportRegister(TAdminContext &ctx)
 {
@@ -20,18 +23,19 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << kUsage;
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
         ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
         return 1;
     }
-    QFile file(csv);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ctx.Err << "Не вдалося відкрити файл " << csv << ": " << file.errorString() << "\n";
+    QByteArray content;
+    QString why;
+    if (!ReadBoundedFile(csv, kMaxCsvBytes, content, why)) {
+        ctx.Err << "Не вдалося прочитати файл " << csv << ": " << why << "\nНічого не імпортовано.\n";
         return 1;
     }
     QList<TRegisterRow> rows;
     QStringList errors;
-    if (!TRegisterImport::Parse(file.readAll(), rows, errors)) {
+    if (!TRegisterImport::Parse(content, rows, errors)) {
         for (const QString &e : errors)
             ctx.Err << e << "\n";
         ctx.Err << "Нічого не імпортовано.\n";
@@ -40,10 +44,7 @@ int AdminImportRegister(TAdminContext &ctx)
     const QString connection = QStringLiteral("kelvaro.import.register");
     int rc = 0;
     try {
-        TConnectionInfo info;
-        info.FKind = TSqlEngine::seSQLite;
-        info.FServer = path;
-        QSqlDatabase db = TConnector::OpenNamed(info, connection);
+        QSqlDatabase db = TAdminDatabase::Open(path, connection, false);
         const TRegisterImportResult r = TRegisterImport::Import(db, rows);
         ctx.Out << "Реєстр співробітників імпортовано\n"
                 << "  співробітників: " << r.Employees << "\n"
@@ -58,5 +59,5 @@ int AdminImportRegister(TAdminContext &ctx)
 }
 
 const bool registered = TAdminCommands::Register(
-    {QStringLiteral("import-register"), QStringLiteral("import-register --db FILE --csv FILE"), AdminImportRegister});
+    {QStringLiteral("import-register"), QStringLiteral("import-register --db FILE|URI --csv FILE (до 64 МБ)"), AdminImportRegister});
 } // namespace

@@ -5,6 +5,8 @@
 #include "db/transaction.h"
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -19,6 +21,8 @@ const QString &sqlInsertEmployee = KELVARO_SQL("Personnel.Register.InsertEmploye
 const QString &sqlClearTies = KELVARO_SQL("Personnel.Register.ClearTies",
     "UPDATE PERSON SET eEmployees1Id = NULL WHERE eEmployees1Id IS NOT NULL"
     " AND eEmployees1Id NOT IN (SELECT ID FROM SenvitEmployees)");
+
+const QString &sqlDepartments = KELVARO_SQL("Personnel.Register.Departments", "SELECT ID_SP FROM DOSU_1");
 
 const int kColumns = 8;
 
@@ -67,6 +71,28 @@ bool PositiveInt(const QString &text, int &value)
     value = text.toInt(&ok);
     return ok && value > 0;
 }
+// Exactly YYYY-MM-DD of a real day: the column is compared and sorted as text.
+bool IsoDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return form.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// Rows whose DOSU1Id names no department: such employees could never be linked.
+QStringList UnknownDepartments(QSqlDatabase db, const QList<TRegisterRow> &rows)
+{
+    TQuery q(db);
+    q.SetSQL(sqlDepartments);
+    q.Open();
+    QSet<int> known;
+    for (; !q.Eof(); q.Next())
+        known.insert(q.Field(0).toInt());
+    QStringList errors;
+    for (const TRegisterRow &r : rows)
+        if (!r.DOSU1Id.isNull() && !known.contains(r.DOSU1Id.toInt()))
+            errors << QStringLiteral("Рядок %1: DOSU1Id %2 не є кафедрою").arg(r.Line).arg(r.DOSU1Id.toInt());
+    return errors;
+}
 } // namespace
 
 QString TRegisterImport::Header()
@@ -78,12 +104,18 @@ bool TRegisterImport::Parse(const QByteArray &content, QList<TRegisterRow> &rows
 {
     rows.clear();
     errors.clear();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(content);
-    if (utf8.hasError()) {
-        errors << QStringLiteral("Файл не в кодуванні UTF-8");
-        return false;
+    // Decoded line by line, so a file saved in another code page is named by its first such line.
+    const QList<QByteArray> rawLines = content.split('\n');
+    QStringList decoded;
+    for (int n = 0; n < rawLines.size(); ++n) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoded << QString(utf8.decode(rawLines.at(n)));
+        if (utf8.hasError()) {
+            errors << QStringLiteral("Рядок %1: текст не в кодуванні UTF-8 (збережіть файл у UTF-8)").arg(n + 1);
+            return false;
+        }
     }
+    QString text = decoded.join(QLatin1Char('\n'));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -139,7 +171,7 @@ bool TRegisterImport::Parse(const QByteArray &content, QList<TRegisterRow> &rows
         }
         r.ChangeStatus = f[6];
         r.ChangeDate = f[7];
-        if (!r.ChangeDate.isEmpty() && !QDate::fromString(r.ChangeDate, Qt::ISODate).isValid()) {
+        if (!r.ChangeDate.isEmpty() && !IsoDate(r.ChangeDate)) {
             bad(QStringLiteral("дата має вигляд РРРР-ММ-ДД: \"%1\"").arg(r.ChangeDate));
             continue;
         }
@@ -165,6 +197,8 @@ TRegisterImportResult TRegisterImport::Import(QSqlDatabase db, const QList<TRegi
 {
     TRegisterImportResult result;
     TTransaction scope(db, TTransaction::TLock::Immediate);
+    if (const QStringList bad = UnknownDepartments(db, rows); !bad.isEmpty())
+        throw EKelvaroError(bad.join(QLatin1Char('\n')));
     TQuery q(db);
     q.SetSQL(sqlClearEmployees);
     q.ExecSQL();

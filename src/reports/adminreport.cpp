@@ -111,5 +111,5 @@ int AdminReport(TAdminContext &ctx)
 const bool registered = TAdminCommands::Register(
     {QStringLiteral("report"),
      QStringLiteral("report --db FILE|URI --name NAME [--year YYYY-YYYY] [--param KEY=VALUE]... --out FILE | --list"),
-     AdminReport, true});
+     AdminReport, true, {QStringLiteral("param")}});
 } // namespace

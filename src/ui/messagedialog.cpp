@@ -79,17 +79,16 @@ int Show(const QString &text, TMsgDlgType kind, const QStringList &buttons, cons
     case mtConfirmation: box.setIcon(QMessageBox::Question); break;
     case mtCustom: break;
     }
-    QList<QPair<QAbstractButton *, int>> map;
+    // The answer is the button actually pressed: a box closed without a press (the window closed,
+    // the session ended) answers mrCancel, not its only button, which would otherwise count as pressed.
+    int pressed = mrCancel;
     for (int i = 0; i < buttons.size(); ++i) {
         const int result = ResultOf(buttons[i]);
         QPushButton *b = box.addButton(captions.value(i), RoleOf(result));
-        map.append({b, result});
+        QObject::connect(b, &QAbstractButton::clicked, &box, [&pressed, result] { pressed = result; });
     }
     box.exec();
-    for (const auto &p : map)
-        if (p.first == box.clickedButton())
-            return p.second;
-    return mrCancel;
+    return pressed;
 }
 } // namespace
 

@@ -12,25 +12,31 @@
 #include "db/passwordhash.h"
 #include "db/errors.h"
 #include <QComboBox>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(TLoginOutcome)
 
 class TestLogin : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    QString FWhere;
     int FPlain = -1; // a staff member with a current post of sub-type 1 and no rights
 
 private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        CreateTestDatabase(FDir.path());
+        FWhere = CreateTestDatabase(FDir.path());
         FPlain = AddPerson(QStringLiteral("Коваленко"), QStringLiteral("Олена"), QStringLiteral("Петрівна"));
         AddPost(FPlain, 1, 0);
         AddLogin(QStringLiteral("Olena"), FastHash(QStringLiteral("Секрет-1")), FPlain, 0);
@@ -166,6 +172,45 @@ private slots:
         QCOMPARE(RunLogin(QStringLiteral("Olena"), QStringLiteral("Секрет-1")).Outcome, TLoginOutcome::loPerson);
         QVERIFY(Scalar(QStringLiteral("SELECT COUNT(*) FROM LoginFailures WHERE Login = :L"), key).toInt() == 0);
         CloseSession();
+    }
+
+    // Ten wrong passwords for one login sent at the same moment from ten clients: no more of them
+    // are checked than serial tries would be; the rest wait. A real-cost hash keeps every check
+    // long enough for all ten to be under way together.
+    void parallelGuessesAreThrottledAsSerialOnes()
+    {
+        AddLogin(QStringLiteral("racer"), HashPassword(QStringLiteral("long secret")), FPlain, 0);
+        constexpr int clients = 10;
+        std::vector<std::unique_ptr<QProcess>> guesses;
+        for (int i = 0; i < clients; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments({QStringLiteral("--guess"), FWhere, QStringLiteral("racer"), QStringLiteral("guess %1").arg(i)});
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start();
+            QVERIFY(p->waitForStarted());
+            guesses.push_back(std::move(p));
+        }
+        // Each client says when it is connected; then all are let go at once.
+        for (auto &p : guesses) {
+            while (!p->canReadLine())
+                QVERIFY2(p->waitForReadyRead(60000), "a client did not connect");
+            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+        }
+        for (auto &p : guesses)
+            p->write("go\n");
+        QMap<int, int> outcomes;
+        for (auto &p : guesses) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            ++outcomes[p->readAll().trimmed().toInt()];
+        }
+        QCOMPARE(outcomes.value(int(TLoginOutcome::loWrong)), TLoginThrottle::FreeFailures);
+        QCOMPARE(outcomes.value(int(TLoginOutcome::loThrottled)), clients - TLoginThrottle::FreeFailures);
+        QCOMPARE(Scalar(QStringLiteral("SELECT Failures FROM LoginFailures WHERE Scope = 0 AND Login = :L"),
+                        {{QStringLiteral("L"), QStringLiteral("racer")}})
+                     .toInt(),
+                 TLoginThrottle::FreeFailures);
     }
 
     // An unknown login, a login whose hash is cheap and a real account all spend about one
@@ -428,5 +473,36 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogin)
+namespace {
+// A client of parallelGuessesAreThrottledAsSerialOnes: connects, says "ready", waits for a line,
+// tries the login once and prints the outcome.
+int Guess(const QStringList &args)
+{
+    try {
+        OpenTestDatabase(args.value(0));
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 2;
+        std::printf("%d\n", int(RunLogin(args.value(1), args.value(2)).Outcome));
+        return 0;
+    } catch (const EKelvaroError &e) {
+        std::fprintf(stderr, "guess: %s\n", qPrintable(e.Message()));
+        return 1;
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--guess") == 0) {
+        QCoreApplication app(argc, argv);
+        return Guess(app.arguments().mid(2));
+    }
+    QApplication app(argc, argv);
+    TestLogin test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_login.moc"

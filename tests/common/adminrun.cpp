@@ -10,7 +10,7 @@ int RunAdminCommand(const QString &command, const QStringList &args, QString *ou
         QString o, e;
         QTextStream os(&o), es(&e);
         TAdminContext ctx{args, os, es};
-        const int rc = c.Run(ctx);
+        const int rc = TAdminCommands::Run(c, ctx);
         os.flush();
         es.flush();
         if (out)

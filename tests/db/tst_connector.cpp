@@ -170,6 +170,11 @@ private slots:
                                                  << "db" << QStringLiteral("рейтинг") << "rater" << "";
         QTest::newRow("password in the URI") << "postgresql://rater:secret@db/kelvaro" << -1 << "" << "" << "" << "";
         QTest::newRow("password as parameter") << "postgresql://rater@db/kelvaro?password=x" << -1 << "" << "" << "" << "";
+        // Malformed and with a password: refused, and the password is in no message.
+        QTest::newRow("password and a port out of range") << "postgresql://rater:secret@db:99999/kelvaro" << -1 << "" << "" << "" << "";
+        QTest::newRow("password and a port of letters") << "postgresql://rater:secret@db:port/kelvaro" << -1 << "" << "" << "" << "";
+        QTest::newRow("password and a broken host") << "postgresql://rater:secret@[db/kelvaro" << -1 << "" << "" << "" << "";
+        QTest::newRow("password and a blank") << "postgresql://rater:sec ret@db/kelvaro" << -1 << "" << "" << "" << "";
         QTest::newRow("unknown parameter") << "postgresql://rater@db/kelvaro?options=-c%20x" << -1 << "" << "" << "" << "";
         QTest::newRow("no database") << "postgresql://rater@db" << -1 << "" << "" << "" << "";
         QTest::newRow("bad port") << "postgresql://rater@/k?host=/tmp/s&port=99999" << -1 << "" << "" << "" << "";
@@ -202,6 +207,8 @@ private slots:
         } catch (const EKelvaroError &e) {
             QVERIFY2(kind < 0, qPrintable(e.Message()));
             QVERIFY(e.Message().startsWith(QStringLiteral("Неправильне значення --db")));
+            QVERIFY2(!e.Message().contains(QStringLiteral("secret")) && !e.Message().contains(QStringLiteral("sec ret")),
+                     qPrintable(e.Message()));
         }
     }
 

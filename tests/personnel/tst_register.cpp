@@ -1,12 +1,18 @@
 // The external staff register: the import checks the whole file first, and the link windows tie
 // ticked persons to one register employee and untie them again.
 #include "personnel_helper.h"
+#include "common/adminrun.h"
 #include "common/testdb.h"
+#include "common/testfault.h"
+#include "db/errors.h"
 #include "db/connector.h"
 #include "personnel/frmlinkperson.h"
 #include "personnel/registerimport.h"
 #include "personnel/registerlinks.h"
 #include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -28,13 +34,14 @@ int Tie(int person)
 class TestRegister : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    QString FWhere;
     int FDepartment = -1;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        CreateTestDatabase(FDir.path(), true);
+        FWhere = CreateTestDatabase(FDir.path(), true);
         FDepartment = Scalar(QStringLiteral("SELECT MIN(DOSU_1_ID_SP) FROM POSADA")).toInt();
     }
     void cleanupTestCase() { Connector().Close(); }
@@ -52,7 +59,13 @@ private slots:
         QTest::newRow("empty name") << File({ok, QStringLiteral("2,,п,10,Кафедра А,3,,")}) << 3;
         QTest::newRow("date not iso") << File({QStringLiteral("2,Б В Г,п,10,К,3,,01.09.2025")}) << 2;
         QTest::newRow("unit renamed") << File({ok, QStringLiteral("2,Б В Г,п,10,Кафедра Б,3,,")}) << 3;
-        QTest::newRow("not utf-8") << File({}).append("1,\xff\xfe,п,10,К,3,,\n") << 0;
+        QTest::newRow("date with a time") << File({ok, QStringLiteral("2,Б В Г,п,10,Кафедра А,3,,2020-01-15T10:00")}) << 3;
+        QTest::newRow("date with text after it") << File({ok, QStringLiteral("2,Б В Г,п,10,Кафедра А,3,,2020-01-15 junk")}) << 3;
+        QTest::newRow("date with an impossible time") << File({ok, QStringLiteral("2,Б В Г,п,10,Кафедра А,3,,2020-01-15T25:99")}) << 3;
+        QTest::newRow("impossible day") << File({ok, QStringLiteral("2,Б В Г,п,10,Кафедра А,3,,2021-02-29")}) << 3;
+        QTest::newRow("not utf-8") << File({}).append("1,\xff\xfe,п,10,К,3,,\n") << 2;
+        // "Петренко" in Windows-1251 on the third line.
+        QTest::newRow("windows-1251 line") << File({ok}).append("\n2,\xcf\xe5\xf2\xf0\xe5\xed\xea\xee,п,10,Кафедра А,3,,\n") << 3;
     }
     void parseRejectsTheWholeFile()
     {
@@ -63,8 +76,7 @@ private slots:
         QVERIFY(!TRegisterImport::Parse(content, rows, errors));
         QVERIFY(rows.isEmpty());
         QCOMPARE(errors.size(), 1);
-        if (badLine > 0)
-            QVERIFY2(errors.first().startsWith(QStringLiteral("Рядок %1:").arg(badLine)), qPrintable(errors.first()));
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Рядок %1:").arg(badLine)), qPrintable(errors.first()));
     }
 
     void importReplacesAndClearsDeadTies()
@@ -91,6 +103,129 @@ private slots:
         rows.removeLast();
         TRegisterImport::Import(Connector().Database(), rows);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM SenvitEmployees")).toInt(), 1);
+    }
+
+    // An employee of a unit that corresponds to no department could never be linked: the file is
+    // refused with the line named, and the register stays as it was.
+    void importRefusesUnitsOfNoDepartment()
+    {
+        QList<TRegisterRow> rows;
+        QStringList errors;
+        QVERIFY(TRegisterImport::Parse(File({QStringLiteral("801,Лисенко Ольга Петрівна,доцент,1,Кафедра,%1,,").arg(FDepartment)}),
+                                       rows, errors));
+        TRegisterImport::Import(Connector().Database(), rows);
+        for (int unknown : {999, 1024})
+            QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOSU_1 WHERE ID_SP = :D"), {{"D", unknown}}).toInt(), 0);
+        QVERIFY(TRegisterImport::Parse(File({QStringLiteral("802,Бойко Іван Іванович,доцент,1,Кафедра,%1,,").arg(FDepartment),
+                                             QStringLiteral("803,Ткач Петро Іванович,доцент,2,Інша,999,,"),
+                                             QStringLiteral("804,Кузь Ірина Олегівна,доцент,3,Третя,1024,,")}),
+                                       rows, errors));
+        try {
+            TRegisterImport::Import(Connector().Database(), rows);
+            QFAIL("a unit of no department was imported");
+        } catch (const EKelvaroError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("Рядок 3: DOSU1Id 999")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("Рядок 4: DOSU1Id 1024")), qPrintable(e.Message()));
+        }
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM SenvitEmployees")).toInt(), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT ID FROM SenvitEmployees")).toInt(), 801);
+    }
+
+    // A failure at any row of the import leaves the old register whole, ties included: the clearing
+    // and every row are one transaction.
+    void failedImportLeavesTheOldRegisterWhole_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("first employee of five") << "SenvitEmployees" << "BEFORE INSERT" << "NEW.ID = 611";
+        QTest::newRow("third employee of five") << "SenvitEmployees" << "BEFORE INSERT" << "NEW.ID = 613";
+        QTest::newRow("last employee of five") << "SenvitEmployees" << "BEFORE INSERT" << "NEW.ID = 615";
+        QTest::newRow("second unit") << "SenvitSubdivisions" << "BEFORE INSERT" << "NEW.ID_Subdivision = 62";
+        QTest::newRow("clearing the ties") << "PERSON" << "BEFORE UPDATE" << "NEW.eEmployees1Id IS NULL";
+    }
+    void failedImportLeavesTheOldRegisterWhole()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        QFETCH(QString, condition);
+        QList<TRegisterRow> rows;
+        QStringList errors;
+        QStringList old;
+        for (int i = 1; i <= 4; ++i)
+            old << QStringLiteral("%1,Старий %1 Працівник,доцент,5%2,Підрозділ %2,%3,Працює,2024-01-0%4")
+                       .arg(500 + i).arg(i % 2).arg(FDepartment).arg(i);
+        QVERIFY(TRegisterImport::Parse(File(old), rows, errors));
+        TRegisterImport::Import(Connector().Database(), rows);
+        const int person = Scalar(QStringLiteral("SELECT MIN(Person_ID) FROM PERSON")).toInt();
+        Exec(QStringLiteral("UPDATE PERSON SET eEmployees1Id = 501 WHERE Person_ID = :P"), {{"P", person}});
+        const auto snapshot = [] {
+            QStringList rows;
+            for (const QString &sql : {QStringLiteral("SELECT ID, FIO, Position, ID_Subdivision, ChangeStatus, ChangeDate "
+                                                      "FROM SenvitEmployees ORDER BY ID"),
+                                       QStringLiteral("SELECT ID_Subdivision, Name, DOSU1Id FROM SenvitSubdivisions ORDER BY ID_Subdivision")}) {
+                QSqlQuery q(Connector().Database());
+                if (!q.exec(sql))
+                    return QStringList{q.lastError().text()};
+                while (q.next()) {
+                    QStringList values;
+                    for (int c = 0; c < q.record().count(); ++c)
+                        values << q.value(c).toString();
+                    rows << values.join(QLatin1Char('|'));
+                }
+            }
+            return rows;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 4 + 2);
+
+        // Five new employees in three units; none of them is 501, so the tie would be cleared.
+        QStringList fresh;
+        for (int i = 1; i <= 5; ++i)
+            fresh << QStringLiteral("%1,Новий %1 Працівник,асистент,6%2,Новий %2,%3,,").arg(610 + i).arg(i % 3).arg(FDepartment);
+        QVERIFY(TRegisterImport::Parse(File(fresh), rows, errors));
+        CreateFailingTrigger(Connector().Database(), QStringLiteral("kv_fail_import"), event, table,
+                             QStringLiteral("injected failure"), condition);
+        bool failed = false;
+        try {
+            TRegisterImport::Import(Connector().Database(), rows);
+        } catch (const EKelvaroError &) {
+            failed = true;
+        }
+        DropFailingTrigger(Connector().Database(), QStringLiteral("kv_fail_import"), table);
+        QVERIFY(failed);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(Tie(person), 501);
+        Exec(QStringLiteral("UPDATE PERSON SET eEmployees1Id = NULL WHERE Person_ID = :P"), {{"P", person}});
+    }
+
+    // An endless or oversized file is refused before it is read; the register stays.
+    void importRefusesEndlessAndHugeFiles_data()
+    {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("device without end") << "/dev/zero" << "не звичайний файл";
+        QTest::newRow("over the limit") << "huge" << "більший за 64 МБ";
+        QTest::newRow("folder") << "." << "не звичайний файл";
+    }
+    void importRefusesEndlessAndHugeFiles()
+    {
+        QFETCH(QString, csv);
+        QFETCH(QString, message);
+        if (csv == QLatin1String("huge")) {
+            csv = FDir.filePath(QStringLiteral("huge.csv"));
+            QFile h(csv);
+            QVERIFY(h.open(QIODevice::WriteOnly) && h.resize(64LL * 1024 * 1024 + 1)); // sparse
+        } else if (csv == QLatin1String(".")) {
+            csv = FDir.path();
+        }
+        const int before = Scalar(QStringLiteral("SELECT COUNT(*) FROM SenvitEmployees")).toInt();
+        QString out, err;
+        QCOMPARE(RunAdminCommand(QStringLiteral("import-register"), {QStringLiteral("--db"), FWhere, QStringLiteral("--csv"), csv},
+                                 &out, &err),
+                 1);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM SenvitEmployees")).toInt(), before);
     }
 
     // Three ticked persons are tied to the chosen employee at once, leave both lists and show

@@ -70,6 +70,44 @@ private slots:
         QCOMPARE(out, QStringLiteral("Змінено рядків: 3\n"));
     }
 
+    // An option given twice is refused before the command does anything, whichever form it takes;
+    // only the options documented as repeatable may come again.
+    void repeatedOptionsAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<QString>("message");
+        const QString db = QStringLiteral("@DB@");
+        QTest::newRow("recalc --year twice") << "recalc"
+                                             << QStringList{QStringLiteral("--db"), db, QStringLiteral("--year"), QStringLiteral("2023-2024"),
+                                                            QStringLiteral("--year"), QStringLiteral("2024-2025")}
+                                             << 2 << "--year вказано більше одного разу";
+        QTest::newRow("two forms of --db") << "sql"
+                                           << QStringList{QStringLiteral("--db=") + db, QStringLiteral("--db"), QStringLiteral("other.db"),
+                                                          QStringLiteral("SELECT 1")}
+                                           << 2 << "--db вказано більше одного разу";
+        QTest::newRow("a flag twice") << "report" << QStringList{QStringLiteral("--list"), QStringLiteral("--list")} << 2
+                                      << "--list вказано більше одного разу";
+        QTest::newRow("sql --param twice") << "sql"
+                                           << QStringList{QStringLiteral("--db"), db, QStringLiteral("--param"), QStringLiteral("A=1"),
+                                                          QStringLiteral("--param"), QStringLiteral("B=2"), QStringLiteral("SELECT :A + :B AS s")}
+                                           << 0 << "";
+    }
+    void repeatedOptionsAreRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, args);
+        QFETCH(int, rc);
+        QFETCH(QString, message);
+        args.replaceInStrings(QStringLiteral("@DB@"), FDb);
+        QString out, err;
+        QCOMPARE(RunAdminCommand(command, args, &out, &err), rc);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        if (rc == 2)
+            QVERIFY2(out.isEmpty(), qPrintable(out));
+    }
+
     // --db and --logins never create folders: a typo is refused with the folder named.
     void missingFoldersAreRefused_data()
     {
