@@ -57,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # the database drivers. The platform plugins (xcb, offscreen) ship in
 # libqt6gui6 on Debian 12, which shlibdeps already names with its version.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql, qt6-translations-l10n")
 # The SQL Server driver and the fonts the reports are laid out with.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc, fonts-dejavu-core")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-.*/")

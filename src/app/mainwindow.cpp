@@ -31,6 +31,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -286,8 +288,20 @@ void TfrmMain::CreateClientArea()
     sl->addWidget(memLog, 1);
     sl->addWidget(picture);
 
+    // The greeting, the panel and the pie scroll when the screen is low (1366x768 with a head's
+    // fields and every tool bar), so the window never needs more height than the screen has.
+    auto *leftHost = new QWidget;
+    leftHost->setObjectName(QStringLiteral("pnlRatingHost"));
+    leftHost->setLayout(left);
+    auto *scroll = new QScrollArea(client);
+    scroll->setObjectName(QStringLiteral("sbRating"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(leftHost);
+    scroll->viewport()->setAutoFillBackground(false);
+    leftHost->setAutoFillBackground(false);
     auto *body = new QHBoxLayout;
-    body->addLayout(left, 1);
+    body->addWidget(scroll, 1);
     body->addWidget(side);
 
     // Bottom message line.
@@ -518,6 +532,7 @@ void TfrmMain::AfterLogin()
         else
             lblPost->clear();
         SetLockTime4(true);
+        KeepOnScreen();
         return;
     }
     try {
@@ -528,6 +543,24 @@ void TfrmMain::AfterLogin()
     }
     SetLockTime4(!FTime4Active);
     lblPost->setText(GetPostCaption());
+    KeepOnScreen();
+}
+
+void TfrmMain::KeepOnScreen()
+{
+    // A login shows more (tool bars, the head's fields, the pie): a window that is not maximized is
+    // moved and shrunk back into the screen's free area.
+    const QScreen *s = screen();
+    if (!s || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = frameGeometry(), inner = geometry();
+    const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
+    const QSize size(qMin(inner.width(), avail.width() - extraW), qMin(inner.height(), avail.height() - extraH));
+    resize(size.expandedTo(minimumSizeHint()).boundedTo(QSize(avail.width() - extraW, avail.height() - extraH)));
+    const QRect now = frameGeometry();
+    move(qBound(avail.left(), now.left(), qMax(avail.left(), avail.right() + 1 - now.width())),
+         qBound(avail.top(), now.top(), qMax(avail.top(), avail.bottom() + 1 - now.height())));
 }
 
 void TfrmMain::CloseSeanse()

@@ -83,6 +83,8 @@ private:
     void CreateStatusBar();
     void ApplyVisibility(const QSet<QString> &items);
     void AfterLogin();
+    // Keeps a window that is not maximized inside the screen's free area.
+    void KeepOnScreen();
     void AskExit();
     bool CheckBeforeOpen(const QString &name);
     void ShowPopup(const QPoint &pos);

@@ -7,7 +7,33 @@
 #include "db/settings.h"
 #include "ui/formats.h"
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QThread>
+#include <QTranslator>
+
+namespace {
+Q_LOGGING_CATEGORY(lcStartup, "kelvaro.startup")
+}
+
+bool InstallQtTranslations()
+{
+    // Qt's own catalogue ("qt" loads its parts: qtbase and the others) speaks for the standard
+    // dialogs: file, print, print preview, the buttons of message boxes.
+    static QTranslator *installed = nullptr;
+    if (installed)
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(KelvaroFormats::Locale(), QStringLiteral("qt"), QStringLiteral("_"), dir)) {
+        qCWarning(lcStartup).noquote() << "Qt's Ukrainian translations were not found in" << dir
+                                       << "(package qt6-translations-l10n): standard dialogs stay in English";
+        return false;
+    }
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
+}
 
 TStartupSteps DefaultStartupSteps()
 {
@@ -33,6 +59,7 @@ std::unique_ptr<QWidget> StartUp(const TStartupSteps &steps, const QElapsedTimer
     } guard;
     // Formats of the program, whatever the workstation's locale says.
     KelvaroFormats::Apply();
+    InstallQtTranslations();
 
     // The connection steps report their progress on the splash while it is up (not later, when the
     // connection is changed from the main window).

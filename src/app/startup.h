@@ -18,6 +18,10 @@ TStartupSteps DefaultStartupSteps();
 
 inline constexpr qint64 MinimumSplashMs = 3000;
 
+// Loads Qt's Ukrainian translations of its standard dialogs once; false (and a warning in the log)
+// when they are not installed.
+bool InstallQtTranslations();
+
 // Runs the steps with the splash; returns the main window (not yet shown), or null when the
 // connection was not made and the program should end. started: when the program began.
 std::unique_ptr<QWidget> StartUp(const TStartupSteps &steps, const QElapsedTimer &started);

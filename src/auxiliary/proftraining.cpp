@@ -1,15 +1,16 @@
 #include "proftraining.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
 
 namespace {
 
 const QString &sqlDepartments = KELVARO_SQL("ProfTraining.Departments",
-    " SELECT ID_SP, __SP FROM DOSU_1 WHERE __SP IS NOT NULL ORDER BY __SP");
+    " SELECT ID_SP, __SP FROM DOSU_1 WHERE __SP IS NOT NULL AND ID_SP >= 0 ORDER BY __SP");
 const QString &sqlSpecialties = KELVARO_SQL("ProfTraining.Specialties",
-    " SELECT Id_DSROK, __SROK FROM DSROK WHERE __SROK IS NOT NULL ORDER BY __SROK");
+    " SELECT Id_DSROK, __SROK FROM DSROK WHERE __SROK IS NOT NULL AND Id_DSROK >= 0 ORDER BY __SROK");
 const QString &sqlDirections = KELVARO_SQL("ProfTraining.Directions",
-    " SELECT Id_DNROK, __NPRO FROM DNROK WHERE __NPRO IS NOT NULL ORDER BY __NPRO");
+    " SELECT Id_DNROK, __NPRO FROM DNROK WHERE __NPRO IS NOT NULL AND Id_DNROK >= 0 ORDER BY __NPRO");
 
 // By the department's key, not its name: two departments may share a name.
 const QString &sqlDepartmentSpecialties = KELVARO_SQL("ProfTraining.DepartmentSpecialties",
@@ -63,6 +64,14 @@ void TProfTrainingStore::DepartmentDirections(TQuery &query, int departmentId)
 int TProfTrainingStore::Add(int departmentId, TTrainingLevel level, int entryId)
 {
     const bool specialty = level == TTrainingLevel::tlSpecialistMaster;
+    // The dictionaries' placeholder "-= Не визначено =-" (identifier -1) is no subdivision, specialty
+    // or direction: a row with it would list a department as teaching nothing.
+    if (departmentId < 0)
+        throw EKelvaroError(QStringLiteral("Оберіть підрозділ: \"-= Не визначено =-\" не є підрозділом."));
+    if (entryId < 0)
+        throw EKelvaroError(specialty
+                                ? QStringLiteral("Оберіть спеціальність: \"-= Не визначено =-\" не є спеціальністю.")
+                                : QStringLiteral("Оберіть напрям підготовки: \"-= Не визначено =-\" не є напрямом підготовки."));
     TQuery q(specialty ? sqlAddSpecialty : sqlAddDirection);
     q.Param(QStringLiteral("ID_SP"), departmentId)
         .Param(specialty ? QStringLiteral("Id_DSROK") : QStringLiteral("Id_DNROK"), entryId);

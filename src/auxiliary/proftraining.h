@@ -15,7 +15,7 @@ enum class TTrainingLevel { tlSpecialistMaster, tlBachelor };
 
 class TProfTrainingStore {
 public:
-    // Drop-down contents, sorted by name.
+    // Drop-down contents, sorted by name, without the dictionaries' placeholder.
     static QList<TNamedId> Departments();
     static QList<TNamedId> Specialties();
     static QList<TNamedId> Directions();
@@ -24,6 +24,7 @@ public:
     static void DepartmentSpecialties(TQuery &query, int departmentId);
     static void DepartmentDirections(TQuery &query, int departmentId);
 
-    // Adds an entry; the key is the database's. Returns the number of rows written.
+    // Adds an entry; the key is the database's. Returns the number of rows written. The placeholder
+    // (identifier -1) as the department or the entry is refused with EKelvaroError.
     static int Add(int departmentId, TTrainingLevel level, int entryId);
 };

@@ -133,6 +133,23 @@ bool TFormManualRating::ConfirmReplace()
                              {QStringLiteral("Yes"), QStringLiteral("No")}, this) == mrYes;
 }
 
+bool TFormManualRating::SaveHeadRatings()
+{
+    if (SaveDepartmentRatings(FPersonID, FYear, [this] { return ConfirmReplace(); }) == TManualSave::msDeclined)
+        return false;
+    ShowInformation(kSaved, this);
+    RefreshPanel();
+    return true;
+}
+
+void TFormManualRating::ShowHeadOnlySave()
+{
+    // Only the head writes the department's rows; anyone else reads them here.
+    const bool head = IsDepartmentHead(FPersonID);
+    btnSave->setEnabled(head);
+    btnSave->setToolTip(head ? QString() : OnlyHeadWritesText());
+}
+
 void TFormManualRating::RefreshPanel()
 {
     // The panel shows the stored values; recomputing here would overwrite what was just saved.
@@ -176,6 +193,7 @@ void TFormRejting_ZAV_KAF::LoadValues()
     edtR->setText(ValueText(in.R));
     edtRkaf->setText(ValueText(in.RKaf));
     Recalc();
+    ShowHeadOnlySave();
 }
 
 void TFormRejting_ZAV_KAF::Recalc()
@@ -185,13 +203,9 @@ void TFormRejting_ZAV_KAF::Recalc()
 
 bool TFormRejting_ZAV_KAF::SaveValues()
 {
-    // What is shown is what is stored.
-    const double value = ManualFieldValue(edtRzk->text());
-    if (SaveManualValue(TManualTable::mtHead, FPersonID, FYear, value, [this] { return ConfirmReplace(); })
-        == TManualSave::msDeclined)
+    if (!SaveHeadRatings())
         return false;
-    ShowInformation(kSaved, this);
-    RefreshPanel();
+    LoadValues();
     return true;
 }
 
@@ -226,7 +240,6 @@ void TFormRejting_NPP::LoadValues()
     edtRni->setText(text(c.NI));
     edtRov->setText(text(c.OV));
     Recalc();
-    FHead = FindDepartmentHead(FPersonID);
 }
 
 void TFormRejting_NPP::Recalc()
@@ -242,8 +255,8 @@ bool TFormRejting_NPP::SaveValues()
         == TManualSave::msDeclined)
         return false;
     ShowInformation(kSaved, this);
+    // The department rating is the engine's (sum / rates), written for the head by the engine alone.
     RefreshPanel();
-    StoreHeadDepartmentAverage(FPersonID, FYear);
     return true;
 }
 
@@ -284,6 +297,7 @@ TFormRejting_SA::TFormRejting_SA(QWidget *parent)
     static_cast<QVBoxLayout *>(layout())->insertWidget(2, Grid, 1);
     edtSum = AddField("fc_edtSum", QStringLiteral("Сума рейтингів НПП:"));
     edtAverage = AddField("fc_edtAverage", QStringLiteral("Середній рейтинг викладачів кафедри:"));
+    edtRkaf = AddField("fc_edtRkaf", QStringLiteral("Рейтинг кафедри (сума / ставки):"));
     btnExport = AddButton("btnExport", QStringLiteral("Експорт таблиці (CSV, XLSX)"));
     connect(btnExport, &QPushButton::clicked, this, [this] {
         try {
@@ -303,6 +317,9 @@ void TFormRejting_SA::LoadValues()
     edtDepartment->setText(a.Department);
     edtSum->setText(FormatFixed2(a.Sum));
     edtAverage->setText(FormatFixed2(a.Average()));
+    const std::optional<double> rkaf = StoredDepartmentRating(FPersonID, FYear);
+    edtRkaf->setText(rkaf ? FormatFixed2(*rkaf) : QString());
+    ShowHeadOnlySave();
     auto q = std::make_unique<TQuery>();
     if (a.DepartmentID >= 0) {
         TBusyScope busy(QStringLiteral("Формування переліку..."));
@@ -319,11 +336,8 @@ void TFormRejting_SA::LoadValues()
 
 bool TFormRejting_SA::SaveValues()
 {
-    const double value = ManualFieldValue(edtAverage->text());
-    if (SaveManualValue(TManualTable::mtDepartment, FPersonID, FYear, value, [this] { return ConfirmReplace(); })
-        == TManualSave::msDeclined)
+    if (!SaveHeadRatings())
         return false;
-    ShowInformation(kSaved, this);
-    RefreshPanel();
+    LoadValues();
     return true;
 }

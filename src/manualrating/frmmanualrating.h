@@ -51,6 +51,10 @@ protected:
     bool ConfirmReplace();
     // The main window's rating panel shows what is stored now.
     void RefreshPanel();
+    // The engine writes the department and head ratings of the head's year; the question first.
+    bool SaveHeadRatings();
+    // "Зберегти" enabled for the head of the department only.
+    void ShowHeadOnlySave();
     QWidget *Body() const { return FBody; }
 
     int FPersonID = -1;
@@ -63,7 +67,8 @@ private:
     bool FShown = false;
 };
 
-// "Визначення рейтингу зав.каф.": 0.3 x the department rating + the head's own rating.
+// "Визначення рейтингу зав.каф.": 0.3 x the department rating + the head's own rating; saved by the
+// engine for the head only.
 class TFormRejting_ZAV_KAF : public TFormManualRating {
     Q_OBJECT
 public:
@@ -77,7 +82,7 @@ protected:
     bool SaveValues() override;
 };
 
-// "Визначення рейтингу": the sum of the three category ratings, then the department average for the head.
+// "Визначення рейтингу": the sum of the three category ratings, saved as the person's own R.
 class TFormRejting_NPP : public TFormManualRating {
     Q_OBJECT
 public:
@@ -86,24 +91,21 @@ public:
     QLineEdit *edtRnm = nullptr, *edtRni = nullptr, *edtRov = nullptr, *edtR = nullptr;
     QPushButton *btnSum = nullptr, *btnReport = nullptr;
     void Recalc();
-    int HeadID() const { return FHead; }
 
 protected:
     void LoadValues() override;
     bool SaveValues() override;
-
-private:
-    int FHead = -1;
 };
 
-// "Визначення середнього значення рейтингів": the department's members ranked by rating and their average.
+// "Визначення середнього значення рейтингів": the department's members ranked by rating, their average,
+// and the department rating as stored; "Зберегти" has the engine store it (the head only).
 class TFormRejting_SA : public TFormManualRating {
     Q_OBJECT
 public:
     explicit TFormRejting_SA(QWidget *parent = nullptr);
     ~TFormRejting_SA() override;
     QTableView *Grid = nullptr;
-    QLineEdit *edtSum = nullptr, *edtAverage = nullptr;
+    QLineEdit *edtSum = nullptr, *edtAverage = nullptr, *edtRkaf = nullptr;
     QPushButton *btnExport = nullptr;
     TGridModel *Model = nullptr;
 

@@ -25,13 +25,6 @@ const QString &sqlCategories = KELVARO_SQL(
     "Views.ManualRating.Categories",
     "SELECT REJTING_NPP.R_n_m, REJTING_NPP.R_n_i, REJTING_NPP.R_o_v FROM REJTING_NPP"
     " WHERE REJTING_NPP.Id_Person = :Temp1 and REJTING_NPP.Teach_years = :Year");
-const QString &sqlHead = KELVARO_SQL(
-    "Views.ManualRating.Head",
-    "SELECT a.Person_ID FROM POSADA a WHERE ((a.Id_DPPU_2 = :HeadDepartment)OR(a.Id_DPPU_2 = :VOHeadDepartment)) AND"
-    " a.DOSU_1_ID_SP IN (SELECT DOSU_1_ID_SP FROM POSADA WHERE POSADA.Person_ID = :PersonID ) ORDER BY a.Person_ID");
-const QString &sqlFirstDepartment = KELVARO_SQL(
-    "Views.ManualRating.FirstDepartment",
-    "SELECT POSADA.DOSU_1_ID_SP FROM POSADA WHERE POSADA.Person_ID = :Temp1 ORDER BY POSADA.Posada_ID");
 // Distinct persons by identifier: namesakes are two people, and no person gives 0, not a division by zero.
 const QString &sqlDepartmentSum = KELVARO_SQL(
     "Views.ManualRating.DepartmentSum",
@@ -137,12 +130,6 @@ double HeadRatingOf(double r, double rKaf)
     return 0.3 * rKaf + r;
 }
 
-QString CutToOneDecimal(const QString &text)
-{
-    const int comma = text.indexOf(KelvaroFormats::DecimalSeparator);
-    return comma < 0 ? text : text.left(comma + 2);
-}
-
 double AverageOf(double sum, int persons)
 {
     return persons > 0 ? sum / persons : 0;
@@ -195,27 +182,9 @@ TCategoryRatings ReadCategoryRatings(int personId, const QString &year)
     return c;
 }
 
-int FindDepartmentHead(int personId)
+bool IsDepartmentHead(int personId)
 {
-    TQuery q(sqlHead);
-    q.Param(QStringLiteral("HeadDepartment"), HeadDepartment)
-        .Param(QStringLiteral("VOHeadDepartment"), VOHeadDepartment)
-        .Param(QStringLiteral("PersonID"), personId);
-    q.Open();
-    if (q.IsEmpty())
-        return -1;
-    q.SetRecNo(q.RecordCount() - 1);
-    return q.FieldByName(QStringLiteral("Person_ID")).toInt();
-}
-
-int FirstPostDepartment(int personId)
-{
-    TQuery q(sqlFirstDepartment);
-    q.Param(QStringLiteral("Temp1"), personId);
-    q.Open();
-    if (q.Eof() || q.FieldByName(QStringLiteral("DOSU_1_ID_SP")).isNull())
-        return -1;
-    return q.FieldByName(QStringLiteral("DOSU_1_ID_SP")).toInt();
+    return personId > 0 && TRatingEngine().GetHeadOfDepartment(personId) == personId;
 }
 
 TDepartmentSum DepartmentSum(int departmentId, const QString &year)
@@ -280,6 +249,9 @@ TManualSave SaveManualValue(TManualTable table, int personId, const QString &yea
         throw EKelvaroError(QStringLiteral("Не визначено працівника або навчальний рік"));
     if (!std::isfinite(value))
         throw EKelvaroError(QStringLiteral("Значення рейтингу не є числом"));
+    // The department and head rows have one writer, SaveDepartmentRatings.
+    if (table != TManualTable::mtPerson)
+        throw EKelvaroError(OnlyHeadWritesText());
     // The question is asked before the write lock is taken: nobody waits on a dialog.
     if (StoredManualValue(table, personId, year) && !confirmReplace())
         return TManualSave::msDeclined;
@@ -287,27 +259,34 @@ TManualSave SaveManualValue(TManualTable table, int personId, const QString &yea
     return TManualSave::msSaved;
 }
 
-std::optional<double> StoreHeadDepartmentAverage(int personId, const QString &year)
+std::optional<double> StoredDepartmentRating(int personId, const QString &year)
 {
-    const int head = FindDepartmentHead(personId);
-    if (head < 0)
-        return std::nullopt;
-    const int department = FirstPostDepartment(head);
-    if (department < 0)
-        return std::nullopt;
-    const TTableSql sql = TableSql(TManualTable::mtDepartment);
-    // Read and write under one lock, so the average stored is the one of the rows read.
+    const int head = personId > 0 ? TRatingEngine().GetHeadOfDepartment(personId) : -1;
+    return head > 0 ? StoredManualValue(TManualTable::mtDepartment, head, year) : std::nullopt;
+}
+
+QString OnlyHeadWritesText()
+{
+    return QStringLiteral("Рейтинг кафедри і рейтинг завідувача кафедри записує лише завідувач кафедри.");
+}
+
+TManualSave SaveDepartmentRatings(int personId, const QString &year, const std::function<bool()> &confirmReplace)
+{
+    if (personId < 0 || year.isEmpty())
+        throw EKelvaroError(QStringLiteral("Не визначено працівника або навчальний рік"));
+    // A deputy or a member would otherwise add a second row for the same department under their own
+    // name, and appear in the head lists.
+    if (!IsDepartmentHead(personId))
+        throw EKelvaroError(OnlyHeadWritesText());
+    if ((StoredManualValue(TManualTable::mtDepartment, personId, year)
+         || StoredManualValue(TManualTable::mtHead, personId, year))
+        && !confirmReplace())
+        return TManualSave::msDeclined;
     TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
-    TQuery row(sql.Read);
-    row.Param(QStringLiteral("Person"), head).Param(QStringLiteral("Year"), year);
-    row.Open();
-    if (row.Eof())
-        return std::nullopt;
-    const QString text = CutToOneDecimal(KelvaroFormats::FormatFloat(DepartmentSum(department, year).Average()));
-    const double value = ManualFieldValue(text);
-    TQuery update(sql.Update);
-    update.Param(QStringLiteral("Value"), value).Param(QStringLiteral("Person"), head).Param(QStringLiteral("Year"), year);
-    update.ExecSQL();
+    // The engine's own run for the head: R from the head's records, then the department rating
+    // (sum / rates) and the head rating written to the head's rows, as every recalculation does.
+    TSilentRatingSink sink;
+    TRatingEngine().CalculatePersonRating(personId, year, sink);
     tx.Commit();
-    return value;
+    return TManualSave::msSaved;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The manual rating windows' data: the person's own rating read and saved by hand (TFormRejting_NPP),
-// the department average over distinct persons (TFormRejting_NPP, TFormRejting_SA) and the head
-// rating (TFormRejting_ZAV_KAF). Every value is bound; each save is one transaction.
+// the department average over distinct persons shown by TFormRejting_SA, and the department and head
+// ratings that TFormRejting_SA and TFormRejting_ZAV_KAF save. Those two have one definition, the
+// rating engine's, and only the head of the department writes them. Every value is bound; each save
+// is one transaction.
 #include "views/ratinglist.h"
 #include <QString>
 #include <functional>
@@ -18,8 +20,6 @@ double ManualFieldValue(const QString &text);
 QString FormatFixed2(double value);
 // 0.3 x the department rating + the person's own rating.
 double HeadRatingOf(double r, double rKaf);
-// The average's text cut one character after the decimal comma ("12,3456" -> "12,3"; "12" stays).
-QString CutToOneDecimal(const QString &text);
 // sum / persons, 0 when there are no persons.
 double AverageOf(double sum, int persons);
 
@@ -42,11 +42,9 @@ struct TCategoryRatings {
 };
 TCategoryRatings ReadCategoryRatings(int personId, const QString &year);
 
-// The head of the person's department: the holder of a head or acting-head post in any department the
-// person has a post in, the highest identifier when there are several; -1 when none.
-int FindDepartmentHead(int personId);
-// The department of a person's first post row; -1 when none.
-int FirstPostDepartment(int personId);
+// True when the rating engine names the person as the head of their own department: the one person
+// who writes the department's and the head's rating rows.
+bool IsDepartmentHead(int personId);
 
 // The sum of R of the year over persons with a post in the department, and the number of distinct
 // persons with a post there (namesakes stay apart).
@@ -77,13 +75,21 @@ const QList<TListColumn> &MembersColumns();
 std::optional<double> StoredManualValue(TManualTable table, int personId, const QString &year);
 
 enum class TManualSave { msSaved, msDeclined };
-// Writes the value into the person's row of the year, or inserts the row (its key from the database).
+// Writes the value into the person's own REJTING_NPP row of the year (the other tables are refused), or inserts the row (its key from the database).
 // When a value is stored already, confirmReplace is asked first, outside the transaction; false leaves
 // everything as it was.
 TManualSave SaveManualValue(TManualTable table, int personId, const QString &year, double value,
                             const std::function<bool()> &confirmReplace);
 
-// TFormRejting_NPP's second step: the head's department average, cut to one decimal, written into the
-// head's REJTING_KAF row of the year. Nothing is stored when there is no head or the head has no row
-// for the year; the value stored is returned.
-std::optional<double> StoreHeadDepartmentAverage(int personId, const QString &year);
+// The department rating of the year as stored in the row of the head the engine names for the
+// person's department; nullopt when there is no head or no row.
+std::optional<double> StoredDepartmentRating(int personId, const QString &year);
+
+// The text shown when someone other than the head tries to write the department or head rating.
+QString OnlyHeadWritesText();
+
+// "Зберегти" of TFormRejting_SA and TFormRejting_ZAV_KAF: the engine computes and stores the
+// department rating (sum / rates) and the head rating (0.3 x that + R) of the year in the head's rows,
+// one row each per head and year. Refused with OnlyHeadWritesText() for anyone but the head; when
+// either value is stored already, confirmReplace is asked first.
+TManualSave SaveDepartmentRatings(int personId, const QString &year, const std::function<bool()> &confirmReplace);

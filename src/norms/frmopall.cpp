@@ -116,6 +116,13 @@ TFormOPALL::TFormOPALL(QWidget *parent) : TfrmBase(parent)
         buttons->addWidget(b);
     buttons->addStretch(1);
     s->addLayout(buttons);
+    // A login without a person sees the survey but does not vote; the survey refuses it as well.
+    if (CurrentPerson().FPersonID <= 0) {
+        for (QPushButton *b : {btnAdd, btnAddSecondary, btnEdit}) {
+            b->setEnabled(false);
+            b->setToolTip(TSurvey::NoPersonText());
+        }
+    }
     pages->addTab(survey, QStringLiteral("Опитування"));
 
     auto *stats = new QWidget(pages);

@@ -67,7 +67,8 @@ TKindNormTree::TKindNormTree(QWidget *parent) : QWidget(parent)
         emit categoryChanged();
     });
     connect(FTree, &QTreeWidget::itemExpanded, this, &TKindNormTree::Expanded);
-    connect(FTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+    // The current item, not a click: the arrow keys choose a kind as the mouse does.
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item && item->data(0, KindRole).isValid())
             emit kindChosen(KindOf(item));
     });

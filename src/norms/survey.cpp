@@ -1,5 +1,6 @@
 #include "survey.h"
 #include "db/connector.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
 #include "db/transaction.h"
@@ -130,9 +131,22 @@ QList<int> TSurvey::KindsWithProposals() const
     return kinds;
 }
 
+QString TSurvey::NoPersonText()
+{
+    return QStringLiteral("Пропонувати норми може лише працівник: обліковий запис без особи не голосує.");
+}
+
+void TSurvey::RequirePerson(int personId)
+{
+    // A super-user's login has no person: a vote under -1 would be counted by the norm computation.
+    if (personId <= 0)
+        throw EKelvaroError(NoPersonText());
+}
+
 TSurvey::TAddResult TSurvey::Add(int kind, int personId, const QVariant &main, const QVariant &secondary,
                                  const QDate &today)
 {
+    RequirePerson(personId);
     const TSurveyStatements &sql = Of(FCategory);
     // Check and insert under one write lock: a second workstation of the same person waits.
     TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
@@ -153,6 +167,7 @@ TSurvey::TAddResult TSurvey::Add(int kind, int personId, const QVariant &main, c
 
 TSurvey::TSecondaryResult TSurvey::AddSecondary(int kind, int personId, double secondary)
 {
+    RequirePerson(personId);
     const TSurveyStatements &sql = Of(FCategory);
     TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
     const TOwn own = Own(sql, kind, personId);
@@ -169,6 +184,7 @@ TSurvey::TSecondaryResult TSurvey::AddSecondary(int kind, int personId, double s
 
 bool TSurvey::Edit(int kind, int personId, const QVariant &main, const QVariant &secondary)
 {
+    RequirePerson(personId);
     TQuery q(Of(FCategory).Edit);
     q.Param(QStringLiteral("Main"), main)
         .Param(QStringLiteral("Secondary"), secondary)

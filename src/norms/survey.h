@@ -23,6 +23,9 @@ public:
 
     explicit TSurvey(TCategory category) : FCategory(category) {}
 
+    // The writes below refuse a login without a person (EKelvaroError with this text).
+    static QString NoPersonText();
+
     TSurveySummary Summary(int kind, int personId, const QDate &today) const;
     // The proposals of a kind: the main values, and the secondary values that were given.
     QPair<std::vector<double>, std::vector<double>> Values(int kind) const;
@@ -36,5 +39,6 @@ public:
     bool Edit(int kind, int personId, const QVariant &main, const QVariant &secondary);
 
 private:
+    static void RequirePerson(int personId);
     TCategory FCategory;
 };

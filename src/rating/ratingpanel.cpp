@@ -131,7 +131,8 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
     FChartView = new QChartView(FChart, this);
     FChartView->setObjectName(QStringLiteral("Chart1"));
     FChartView->setRenderHint(QPainter::Antialiasing);
-    FChartView->setMinimumSize(380, 260);
+    // Small enough that a head's panel and the pie fit under every tool bar at 1366x768.
+    FChartView->setMinimumSize(360, 200);
     outer->addWidget(FChartView, 1);
 
     FPanel->hide();

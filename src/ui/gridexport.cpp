@@ -1,6 +1,10 @@
 #include "gridexport.h"
+#include "ui/formats.h"
 #include "ui/messagedialog.h"
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -206,18 +210,45 @@ TExportTable TableFromView(const QTableView *view, const QString &name)
     return table;
 }
 
+QString SuggestedExportPath(const QWidget *window, const QString &fallback, const QDate &date)
+{
+    QString caption = window ? window->window()->windowTitle() : QString();
+    if (caption.trimmed().isEmpty())
+        caption = fallback;
+    // What file systems refuse in a name goes; the caption's words stay as the user reads them.
+    static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]+"));
+    caption.replace(refused, QStringLiteral(" "));
+    caption = caption.simplified();
+    if (caption.isEmpty())
+        caption = QStringLiteral("Експорт");
+    const QString name = caption + u' ' + KelvaroFormats::FormatDate(date);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    return QDir(dir).filePath(name);
+}
+
 QString AskExportFileName(QWidget *parent, const QString &suggestedName, const QStringList &filters)
 {
     QString selected = filters.value(0);
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Експорт"), suggestedName,
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Експорт"),
+                                                SuggestedExportPath(parent, suggestedName, QDate::currentDate()),
                                                 filters.join(QStringLiteral(";;")), &selected);
     if (path.isEmpty())
         return {};
-    // The suffix of the chosen filter when the name has none.
-    if (QFileInfo(path).suffix().isEmpty()) {
-        const int star = selected.indexOf(QStringLiteral("*."));
-        if (star >= 0)
-            path += selected.mid(star + 1, selected.indexOf(u')', star) - star - 1);
+    // The suffix of the chosen filter when the name has none of the offered ones (the date's dots
+    // are no suffix).
+    const int star = selected.indexOf(QStringLiteral("*."));
+    if (star >= 0) {
+        const QString suffix = selected.mid(star + 1, selected.indexOf(u')', star) - star - 1);
+        bool known = false;
+        for (const QString &f : filters) {
+            const int at = f.indexOf(QStringLiteral("*."));
+            if (at >= 0 && path.endsWith(f.mid(at + 1, f.indexOf(u')', at) - at - 1), Qt::CaseInsensitive))
+                known = true;
+        }
+        if (!known)
+            path += suffix;
     }
     return path;
 }

@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QAbstractItemModel;
+class QDate;
 class QTableView;
 class QWidget;
 
@@ -33,8 +34,12 @@ bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *
 // (Qt::EditRole; check boxes as 1 or 0).
 TExportTable TableFromView(const QTableView *view, const QString &name);
 
-// Asks for a file name (the dialog asks before replacing a file); empty when the user cancelled.
-// filters: "Excel (*.xlsx)" and the like; the first is the default.
+// The file an export suggests: the caption of the window it is made from and the date ("Рейтинг-лист
+// НПП 13.12.2026"), in the user's documents folder; fallback when the window has no caption.
+QString SuggestedExportPath(const QWidget *window, const QString &fallback, const QDate &date);
+
+// Asks for a file name (the dialog asks before replacing a file), suggesting SuggestedExportPath;
+// empty when the user cancelled. filters: "Excel (*.xlsx)" and the like; the first is the default.
 QString AskExportFileName(QWidget *parent, const QString &suggestedName, const QStringList &filters);
 
 // The grid export action: asks for a CSV or XLSX file, writes the view's visible columns, and ends

@@ -4,6 +4,9 @@
 #include "ui/formats.h"
 #include "ui/formula.h"
 #include "ui/frmbase.h"
+#include "ui/gridexport.h"
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -386,6 +389,30 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Кельваро. Вхід"));
         QCOMPARE(GetFileVersion(QCoreApplication::applicationFilePath()), ProgramVersion());
         QCOMPARE(GetFileVersion(QStringLiteral("/no/such/file")), QString());
+    }
+
+    // An export suggests the window's caption and the date, in the user's documents folder; what a
+    // file system refuses in a name is left out.
+    void exportFileName_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("caption") << QStringLiteral("Рейтинг-лист НППів кафедри") << QStringLiteral("Рейтинг-лист НППів кафедри 13.12.2026");
+        QTest::newRow("refused characters") << QStringLiteral("Довідник \"Фахова підготовка\": 1/2")
+                                            << QStringLiteral("Довідник Фахова підготовка 1 2 13.12.2026");
+        QTest::newRow("no caption: the given name") << QString() << QStringLiteral("Експорт таблиці 13.12.2026");
+    }
+    void exportFileName()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QWidget window;
+        window.setWindowTitle(caption);
+        auto *child = new QWidget(&window);
+        const QString path = SuggestedExportPath(child, QStringLiteral("Експорт таблиці"), QDate(2026, 12, 13));
+        const QFileInfo info(path);
+        QCOMPARE(info.fileName(), name);
+        QCOMPARE(info.absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     }
 };
 

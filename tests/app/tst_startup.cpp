@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -112,6 +113,26 @@ private slots:
                             []() -> QWidget * { return new QWidget; }};
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, StartUp(steps, started));
         QVERIFY(!Splash());
+    }
+
+    // After start-up the standard dialogs speak Ukrainian: Qt's own catalogue is loaded.
+    void standardDialogsInUkrainian_data()
+    {
+        QTest::addColumn<QByteArray>("context");
+        QTest::addColumn<QByteArray>("source");
+        QTest::newRow("file dialog") << QByteArray("QFileDialog") << QByteArray("Look in:");
+        QTest::newRow("print preview") << QByteArray("QPrintPreviewDialog") << QByteArray("Zoom in");
+        QTest::newRow("print preview setup") << QByteArray("QPrintPreviewDialog") << QByteArray("Page setup");
+        QTest::newRow("buttons") << QByteArray("QPlatformTheme") << QByteArray("Save");
+    }
+    void standardDialogsInUkrainian()
+    {
+        QFETCH(QByteArray, context);
+        QFETCH(QByteArray, source);
+        QVERIFY(InstallQtTranslations());
+        const QString text = QCoreApplication::translate(context.constData(), source.constData());
+        QVERIFY2(text != QString::fromLatin1(source), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[а-яіїєґА-ЯІЇЄҐ]"))), qPrintable(text));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "auxiliary/frmkunloading.h"
 #include "auxiliary/frmpriemkomis.h"
 #include "auxiliary/frmproftraining.h"
+#include "auxiliary/proftraining.h"
 #include "auxiliary/frmsupportsitepoints.h"
 #include "auxiliary/frmsuprovsite.h"
 #include "auxiliary/querygrid.h"
@@ -288,7 +289,35 @@ private slots:
         // Keys are the database's: the first row ever saved gets 1.
         QCOMPARE(ScalarSql(QStringLiteral("SELECT MIN(Id_RT_PT) FROM _RT_ProfessionalTraining")).toInt(), 1);
         QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(DISTINCT Id_RT_PT) FROM _RT_ProfessionalTraining")).toInt(), 3);
+        // The dictionaries' placeholder is offered in no drop-down.
+        for (QComboBox *box : {w->cbDepartment, w->cbSpecialty, w->cbDirection})
+            QCOMPARE(box->findText(QStringLiteral("-= Не визначено =-")), -1);
         w->hide();
+    }
+
+    // The store itself refuses the placeholder (identifier -1), whatever window calls it.
+    void professionalTrainingRefusesPlaceholder_data()
+    {
+        QTest::addColumn<int>("department");
+        QTest::addColumn<bool>("bachelor");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("placeholder direction") << 9001 << true << -1;
+        QTest::newRow("placeholder specialty") << 9001 << false << -1;
+        QTest::newRow("placeholder department") << -1 << true << 1;
+    }
+    void professionalTrainingRefusesPlaceholder()
+    {
+        QFETCH(int, department);
+        QFETCH(bool, bachelor);
+        QFETCH(int, entry);
+        // The shipped dictionaries carry the placeholder row, so a foreign key would not stop it.
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM DNROK WHERE Id_DNROK = -1")).toInt(), 1);
+        const int before = ScalarSql(QStringLiteral("SELECT COUNT(*) FROM _RT_ProfessionalTraining")).toInt();
+        QVERIFY_THROWS_EXCEPTION(EKelvaroError,
+                                 TProfTrainingStore::Add(department,
+                                                         bachelor ? TTrainingLevel::tlBachelor : TTrainingLevel::tlSpecialistMaster,
+                                                         entry));
+        QCOMPARE(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM _RT_ProfessionalTraining")).toInt(), before);
     }
 };
 

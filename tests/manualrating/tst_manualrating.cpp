@@ -1,7 +1,8 @@
-// The manual rating windows on a small fixture: the head rating and its save flow with the replace
-// question, the department average over distinct persons (namesakes apart, an empty department 0),
-// the head found by the highest identifier, the average cut to one decimal, the members ranked with
-// ties, the headless reports, and Esc closing the windows.
+// The manual rating windows on a small fixture: the head rating window, the department and head
+// ratings written by the engine's formula for the head of the department only (a member, a deputy and
+// an acting head beside a head are refused; a member's own save leaves the department row alone),
+// the department average over distinct persons (namesakes apart, an empty department 0), the members
+// ranked with ties, the headless reports, and Esc closing the windows.
 #include "common/testdb.h"
 #include "db/connector.h"
 #include "db/query.h"
@@ -10,6 +11,8 @@
 #include "manualrating/frmmanualrating.h"
 #include "views/frmratingsheet.h"
 #include "manualrating/manualrating.h"
+#include "db/errors.h"
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -39,8 +42,10 @@ QVariant One(const QString &sql, const QVariantList &values = {})
 }
 
 // Department 9002 (a name with an apostrophe): head 9201 (R 40, R_kaf 24), the namesakes 9202 and
-// 9203 (R 30 each), 9204 with two posts (R 20,28): sum 120,28 over four persons. Department 9005: head
-// 9206, acting head 9207 (the higher identifier), member 9208; no department row for either head.
+// 9203 (R 30 each), 9204 with two posts (R 20,28), deputy 9209 (post kind 3, R 10): sum 130,28 over five
+// persons; rates 2,5, so the engine's department rating is (40 + 30 + 30 + 2 x 20,28 + 10) / 2,5 = 60,224
+// and the head's 0,3 x 60,224 + 40 = 58,0672.
+// Department 9005: head 9206, acting head 9207, member 9208; no department row for either head.
 // Department 9003 has nobody.
 void Fixture()
 {
@@ -57,7 +62,7 @@ void Fixture()
     const P people[] = {{9201, "Шевчук", "Ганна", 40, 9002, 5, 1},   {9202, "Петренко", "Іван", 30, 9002, 1, 1},
                         {9203, "Петренко", "Іван", 30, 9002, 1, 1},  {9204, "Кравець", "Ольга", 20.28, 9002, 1, 2},
                         {9206, "Головко", "Марко", 35, 9005, 5, 1},  {9207, "Гнатюк", "Лев", 25, 9005, 6, 1},
-                        {9208, "Мельник", "Ірина", 15, 9005, 1, 1}};
+                        {9208, "Мельник", "Ірина", 15, 9005, 1, 1}, {9209, "Заїка", "Олег", 10, 9002, 3, 1}};
     int post = 9200;
     for (const P &p : people) {
         Exec(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic, Birth_date) VALUES (:p0, :p1, :p2, 'Петрович', :p3)"),
@@ -70,6 +75,9 @@ void Fixture()
                  {++post, p.id, p.post, p.department});
     }
     Exec(QStringLiteral("INSERT INTO REJTING_KAF (Id_Person, Teach_years, R_kaf) VALUES (9201, :p0, 24)"), {kYear});
+    // The head's records give the R the engine recomputes when it writes the department's rows.
+    Exec(QStringLiteral("INSERT INTO NAVMET (Person_ID, Teach_years, Result) VALUES (9201, :p0, 40)"), {kYear});
+    Exec(QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (9002, :p0, 2.5)"), {kYear});
     Exec(QStringLiteral("INSERT INTO REJTING_ZAVKAF (Id_Person, Teach_years, R_zavkaf) VALUES (9201, :p0, 99)"), {kOtherYear});
 }
 
@@ -113,8 +121,6 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("cut after one decimal") << "cut" << "12,3456" << "12,3";
-        QTest::newRow("cut, no decimals") << "cut" << "12" << "12";
         QTest::newRow("field, empty counts 0") << "field" << "" << "0,00";
         QTest::newRow("field, unreadable counts 0") << "field" << "12a" << "0,00";
         QTest::newRow("field, point accepted") << "field" << "2.5" << "2,50";
@@ -125,7 +131,7 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(what == QLatin1String("cut") ? CutToOneDecimal(input) : FormatFixed2(ManualFieldValue(input)), expected);
+        QCOMPARE(FormatFixed2(ManualFieldValue(input)), expected);
     }
 
     void departmentSum_data()
@@ -135,7 +141,7 @@ private slots:
         QTest::addColumn<int>("persons");
         QTest::addColumn<double>("average");
         // The namesakes are two people; the person with two posts is one.
-        QTest::newRow("namesakes apart") << 9002 << 120.28 << 4 << 30.07;
+        QTest::newRow("namesakes apart") << 9002 << 130.28 << 5 << 26.056;
         QTest::newRow("empty department gives 0") << 9003 << 0.0 << 0 << 0.0;
     }
     void departmentSum()
@@ -153,16 +159,19 @@ private slots:
     void headOfDepartment_data()
     {
         QTest::addColumn<int>("person");
-        QTest::addColumn<int>("head");
-        QTest::newRow("the head") << 9202 << 9201;
-        QTest::newRow("head and acting head: the higher identifier") << 9208 << 9207;
-        QTest::newRow("no post") << 4242 << -1;
+        QTest::addColumn<bool>("head");
+        QTest::newRow("the head") << 9201 << true;
+        QTest::newRow("a member") << 9202 << false;
+        QTest::newRow("the deputy") << 9209 << false;
+        QTest::newRow("a head beside an acting head") << 9206 << true;
+        QTest::newRow("the acting head beside a head") << 9207 << false;
+        QTest::newRow("no post") << 4242 << false;
     }
     void headOfDepartment()
     {
         QFETCH(int, person);
-        QFETCH(int, head);
-        QCOMPARE(FindDepartmentHead(person), head);
+        QFETCH(bool, head);
+        QCOMPARE(IsDepartmentHead(person), head);
     }
 
     void headWindowShows()
@@ -183,67 +192,118 @@ private slots:
         QCOMPARE(w.edtRzk->text(), QStringLiteral("0,00"));
     }
 
+    // "Зберегти" of both head windows: the engine's department rating (sum / rates) and head rating,
+    // one row each for the head and year, after the question when either is stored.
     void headSaveFlow_data()
     {
-        QTest::addColumn<QVariant>("stored"); // invalid: no row
+        QTest::addColumn<bool>("averageWindow");
+        QTest::addColumn<QVariant>("stored"); // invalid: no rows
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<double>("after");
-        QTest::newRow("no row: inserted") << QVariant() << true << QStringList{kSaved} << 47.2;
-        QTest::newRow("NULL: written without asking") << QVariant(QMetaType(QMetaType::Double)) << true << QStringList{kSaved} << 47.2;
-        QTest::newRow("value, Так: replaced") << QVariant(10.0) << true << QStringList{kReplace, kSaved} << 47.2;
-        QTest::newRow("value, Ні: kept") << QVariant(10.0) << false << QStringList{kReplace} << 10.0;
+        QTest::addColumn<double>("rkaf");
+        QTest::addColumn<double>("rzk");
+        for (const bool average : {false, true}) {
+            const QByteArray w = average ? "R - кафедри: " : "R - зав.каф.: ";
+            QTest::newRow(w + "no rows: inserted") << average << QVariant() << true << QStringList{kSaved} << 60.22 << 58.07;
+            QTest::newRow(w + "values, Так: replaced") << average << QVariant(10.0) << true << QStringList{kReplace, kSaved}
+                                                      << 60.22 << 58.07;
+            QTest::newRow(w + "values, Ні: kept") << average << QVariant(10.0) << false << QStringList{kReplace} << 10.0
+                                                 << 10.0;
+        }
     }
     void headSaveFlow()
     {
+        QFETCH(bool, averageWindow);
         QFETCH(QVariant, stored);
         QFETCH(bool, yes);
         QFETCH(QStringList, messages);
-        QFETCH(double, after);
-        Exec(QStringLiteral("DELETE FROM REJTING_ZAVKAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear});
-        if (stored.isValid())
+        QFETCH(double, rkaf);
+        QFETCH(double, rzk);
+        Exec(QStringLiteral("DELETE FROM REJTING_KAF WHERE Teach_years = :p0"), {kYear});
+        Exec(QStringLiteral("DELETE FROM REJTING_ZAVKAF WHERE Teach_years = :p0"), {kYear});
+        if (stored.isValid()) {
+            Exec(QStringLiteral("INSERT INTO REJTING_KAF (Id_Person, Teach_years, R_kaf) VALUES (9201, :p0, :p1)"), {kYear, stored});
             Exec(QStringLiteral("INSERT INTO REJTING_ZAVKAF (Id_Person, Teach_years, R_zavkaf) VALUES (9201, :p0, :p1)"),
                  {kYear, stored});
-        TFormRejting_ZAV_KAF w;
-        w.Load(9201, kYear);
+        }
+        std::unique_ptr<TFormManualRating> w;
+        if (averageWindow)
+            w = std::make_unique<TFormRejting_SA>();
+        else
+            w = std::make_unique<TFormRejting_ZAV_KAF>();
+        w->Load(9201, kYear);
+        QVERIFY(w->btnSave->isEnabled());
         FMessages.Yes = yes;
-        QCOMPARE(w.Save(), messages.contains(kSaved));
+        QCOMPARE(w->Save(), messages.contains(kSaved));
         FMessages.Yes = true;
         QCOMPARE(FMessages.Texts, messages);
-        const QString year = QStringLiteral(" FROM REJTING_ZAVKAF WHERE Id_Person = 9201 AND Teach_years = :p0");
-        QCOMPARE(One(QStringLiteral("SELECT COUNT(*)") + year, {kYear}).toInt(), 1);
-        QCOMPARE(One(QStringLiteral("SELECT R_zavkaf") + year, {kYear}).toDouble(), after);
-        QVERIFY(!One(QStringLiteral("SELECT Id_zavkaf") + year, {kYear}).isNull());
+        QCOMPARE(One(QStringLiteral("SELECT COUNT(*) FROM REJTING_KAF WHERE Teach_years = :p0"), {kYear}).toInt(), 1);
+        QCOMPARE(One(QStringLiteral("SELECT COUNT(*) FROM REJTING_ZAVKAF WHERE Teach_years = :p0"), {kYear}).toInt(), 1);
+        QCOMPARE(One(QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear}).toDouble(), rkaf);
+        QCOMPARE(One(QStringLiteral("SELECT R_zavkaf FROM REJTING_ZAVKAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear}).toDouble(),
+                 rzk);
         // The other year's row is untouched.
-        QCOMPARE(One(QStringLiteral("SELECT R_zavkaf") + year, {kOtherYear}).toDouble(), 99.0);
+        QCOMPARE(One(QStringLiteral("SELECT R_zavkaf FROM REJTING_ZAVKAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kOtherYear})
+                     .toDouble(),
+                 99.0);
     }
 
-    void personSaveStoresHeadAverage_data()
+    // Nobody but the head writes the department's rows: not the deputy, a member or an acting head
+    // beside a head, whatever path they take; their windows offer no "Зберегти".
+    void onlyTheHeadWrites_data()
     {
         QTest::addColumn<int>("person");
-        QTest::addColumn<int>("head");
-        QTest::addColumn<QVariant>("headRow");
-        // 120,28 / 4 = 30,07, stored cut to one decimal; a head without a row for the year gets none.
-        QTest::newRow("head with a row") << 9202 << 9201 << QVariant(30.0);
-        QTest::newRow("head without a row") << 9208 << 9207 << QVariant();
+        QTest::addColumn<int>("path"); // 0 SaveDepartmentRatings, 1 a direct department write, 2 a direct head write
+        for (const int person : {9209, 9202, 9207}) {
+            const QByteArray who = QByteArray::number(person);
+            QTest::newRow(who + " through the engine") << person << 0;
+            QTest::newRow(who + " department row directly") << person << 1;
+            QTest::newRow(who + " head row directly") << person << 2;
+        }
     }
-    void personSaveStoresHeadAverage()
+    void onlyTheHeadWrites()
     {
         QFETCH(int, person);
-        QFETCH(int, head);
-        QFETCH(QVariant, headRow);
-        Exec(QStringLiteral("UPDATE REJTING_KAF SET R_kaf = 24 WHERE Id_Person = 9201"));
+        QFETCH(int, path);
+        const auto rows = [] {
+            return One(QStringLiteral("SELECT (SELECT COUNT(*) FROM REJTING_KAF) + (SELECT COUNT(*) FROM REJTING_ZAVKAF)")).toInt();
+        };
+        const int before = rows();
+        try {
+            if (path == 0)
+                SaveDepartmentRatings(person, kYear, [] { return true; });
+            else
+                SaveManualValue(path == 1 ? TManualTable::mtDepartment : TManualTable::mtHead, person, kYear, 168.05,
+                                [] { return true; });
+            QFAIL("a write by someone other than the head was accepted");
+        } catch (const EKelvaroError &e) {
+            QCOMPARE(e.Message(), OnlyHeadWritesText());
+        }
+        QCOMPARE(rows(), before);
+        for (int window = 0; window < 2; ++window) {
+            std::unique_ptr<TFormManualRating> w;
+            if (window == 0)
+                w = std::make_unique<TFormRejting_SA>();
+            else
+                w = std::make_unique<TFormRejting_ZAV_KAF>();
+            w->Load(person, kYear);
+            QVERIFY(!w->btnSave->isEnabled());
+        }
+    }
+
+    // A member's own save writes the member's R only: the department row keeps the engine's value.
+    void memberSaveLeavesDepartmentRating()
+    {
+        Exec(QStringLiteral("UPDATE REJTING_KAF SET R_kaf = 60.22 WHERE Id_Person = 9201"));
         TFormRejting_NPP w;
-        w.Load(person, kYear);
-        QCOMPARE(w.HeadID(), head);
+        w.Load(9202, kYear);
         QVERIFY(w.Save());
         QCOMPARE(FMessages.Texts, (QStringList{kReplace, kSaved}));
-        QCOMPARE(One(QStringLiteral("SELECT R FROM REJTING_NPP WHERE Id_Person = :p0 AND Teach_years = :p1"), {person, kYear}).toDouble(),
+        QCOMPARE(One(QStringLiteral("SELECT R FROM REJTING_NPP WHERE Id_Person = 9202 AND Teach_years = :p0"), {kYear}).toDouble(),
                  ManualFieldValue(w.edtR->text()));
-        const QVariant row = One(QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = :p0 AND Teach_years = :p1"), {head, kYear});
-        QCOMPARE(row.isValid(), headRow.isValid());
-        if (headRow.isValid())
-            QCOMPARE(row.toDouble(), headRow.toDouble());
+        QCOMPARE(One(QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear}).toDouble(),
+                 60.22);
+        QCOMPARE(One(QStringLiteral("SELECT COUNT(*) FROM REJTING_KAF WHERE Teach_years = :p0"), {kYear}).toInt(), 1);
     }
 
     void departmentAverageWindow()
@@ -252,17 +312,20 @@ private slots:
         TFormRejting_SA w;
         w.Load(9201, kYear);
         QCOMPARE(w.edtDepartment->text(), QStringLiteral("Кафедра м'яких матеріалів"));
-        QCOMPARE(w.edtSum->text(), QStringLiteral("120,28"));
-        QCOMPARE(w.edtAverage->text(), QStringLiteral("30,07"));
+        QCOMPARE(w.edtSum->text(), QStringLiteral("130,28"));
+        QCOMPARE(w.edtAverage->text(), QStringLiteral("26,06"));
+        QCOMPARE(w.edtRkaf->text(), QStringLiteral("24,00"));
         // Ties share a number and the next is skipped; two posts give two rows with one number.
         QStringList ranks;
         const QAbstractItemModel *m = w.Grid->model();
         for (int r = 0; r < m->rowCount(); ++r)
             ranks << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data().toString().section(u' ', 0, 0);
-        QCOMPARE(ranks, (QStringList{"1:Шевчук", "2:Петренко", "2:Петренко", "4:Кравець", "4:Кравець"}));
+        QCOMPARE(ranks, (QStringList{"1:Шевчук", "2:Петренко", "2:Петренко", "4:Кравець", "4:Кравець", "6:Заїка"}));
+        // The average is shown; what is stored is the engine's department rating.
         QVERIFY(w.Save());
         QCOMPARE(FMessages.Texts, (QStringList{kReplace, kSaved}));
-        QCOMPARE(One(QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear}).toDouble(), 30.07);
+        QCOMPARE(One(QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear}).toDouble(), 60.22);
+        QCOMPARE(w.edtRkaf->text(), QStringLiteral("60,22"));
     }
 
     void headlessReports()
@@ -272,7 +335,7 @@ private slots:
         const TReportDataSet *members = sa.DataSet(QStringLiteral("frMembers"));
         QVERIFY(members);
         QCOMPARE(members->Captions, (QStringList{"№", "ПІБ", "Вік", "Посада", "Ставка", "R-рейтинг"}));
-        QCOMPARE(members->Rows.size(), 5);
+        QCOMPARE(members->Rows.size(), 6);
         Exec(QStringLiteral("UPDATE REJTING_KAF SET R_kaf = 24 WHERE Id_Person = 9201"));
         const TReportData zk = TReportRegistry::Find(QStringLiteral("TFormRejting_ZAV_KAF"))->LoadData(params);
         QCOMPARE(zk.DataSet(QStringLiteral("frZavKaf"))->Value(0, QStringLiteral("R_zavkaf")).toDouble(), 47.2);

@@ -1,6 +1,7 @@
 #include "common/testdb.h"
 #include "norms/survey.h"
 #include "db/connector.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
 #include "db/transaction.h"
@@ -81,6 +82,37 @@ private slots:
         keys.Open();
         QCOMPARE(keys.RecordCount(), 3);
         QCOMPARE(keys.Value(2, 0).toInt(), keys.Value(0, 0).toInt() + 2);
+    }
+
+    // A super-user's login has no person (-1): each write is refused and nothing reaches the tables the
+    // norm computation counts.
+    void noPersonCannotVote_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("add") << 0;
+        QTest::newRow("add secondary") << 1;
+        QTest::newRow("edit") << 2;
+    }
+    void noPersonCannotVote()
+    {
+        QFETCH(int, step);
+        TSurvey survey(TCategory::OrgVyx);
+        const auto count = [] {
+            TQuery q(QStringLiteral("SELECT COUNT(*) FROM OPORGVYX WHERE Person_ID < 0"));
+            q.Open();
+            return q.Field(0).toInt();
+        };
+        try {
+            switch (step) {
+            case 0: survey.Add(FKind, -1, 10.0, 3.0, FToday); break;
+            case 1: survey.AddSecondary(FKind, -1, 3.0); break;
+            default: survey.Edit(FKind, -1, 10.0, QVariant()); break;
+            }
+            QFAIL("the write without a person was accepted");
+        } catch (const EKelvaroError &e) {
+            QCOMPARE(e.Message(), TSurvey::NoPersonText());
+        }
+        QCOMPARE(count(), 0);
     }
 
     // Two workstations add proposals at once: the other one's insert is still uncommitted while this
