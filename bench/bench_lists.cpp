@@ -198,7 +198,7 @@ bool IsList(const TResult &r)
 }
 
 // The embedded engine's table (CPU ms, as the figures were always taken). Returns whether every grid
-// is within 1.2x of its bare statement and every list took one statement.
+// is within 1.2x of its bare statement, every list took one statement and every PDF is within 40x of it.
 bool PrintEmbedded(const std::vector<TResult> &results)
 {
     out << "CPU ms. grid: the query opened into the grid model and the first screen of cells read;\n"
@@ -216,7 +216,8 @@ bool PrintEmbedded(const std::vector<TResult> &results)
     bool ok = true;
     for (const TResult &r : results) {
         const double ratio = r.Grid / r.Bare;
-        const bool over = ratio > 1.2 || (IsList(r) && r.Statements != 1);
+        // A list's PDF (its rows laid out and painted page by page) stays within 40x of its statement.
+        const bool over = ratio > 1.2 || (IsList(r) && r.Statements != 1) || (r.Pdf > 0 && r.Pdf / r.Bare > 40);
         ok = ok && !over;
         out << QStringLiteral("%1%2%3%4%5%6%7%8%9%10\n")
                    .arg(r.Name, -44)
@@ -230,8 +231,8 @@ bool PrintEmbedded(const std::vector<TResult> &results)
                    .arg(r.Statements, 12)
                    .arg(over ? QStringLiteral("  OVER") : QString());
     }
-    out << (ok ? "every grid within 1.2x of its bare statement; every list one statement\n"
-               : "some grid is over 1.2x of its bare statement or a list took more than one statement\n");
+    out << (ok ? "every grid within 1.2x of its bare statement; every list one statement; every PDF within 40x\n"
+               : "some grid is over 1.2x of its bare statement, a list took more than one statement or a PDF over 40x\n");
     out.flush();
     return ok;
 }

@@ -127,21 +127,28 @@ bool Parse(const QString &openTag, const QString &inner, int minRows, TCut *cut)
 
 } // namespace
 
-TSplitBody SplitLongTables(const QString &html, int rowsPerPiece)
+TSplitBody SplitLongTables(const QString &html, int rowsPerPiece, int minRows)
 {
     TSplitBody out;
     if (rowsPerPiece < 1)
         rowsPerPiece = 1;
+    if (minRows < 0)
+        minRows = 2 * rowsPerPiece;
+    auto between = [&out](const QString &part) {
+        if (!part.trimmed().isEmpty())
+            out.Segments << TBodySegment{part, -1, -1};
+    };
     qsizetype copied = 0;
     int tables = 0;
     for (const TTableSpan &t : TopLevelTables(html)) {
         TCut cut;
         if (t.Nested
-            || !Parse(html.mid(t.Start, t.OpenEnd - t.Start), html.mid(t.OpenEnd, t.CloseStart - t.OpenEnd), 2 * rowsPerPiece, &cut)) {
+            || !Parse(html.mid(t.Start, t.OpenEnd - t.Start), html.mid(t.OpenEnd, t.CloseStart - t.OpenEnd), minRows, &cut)) {
             ++tables;
             continue;
         }
         out.Html += html.mid(copied, t.Start - copied);
+        between(html.mid(copied, t.Start - copied));
         TTableRun run;
         run.FirstTable = tables;
         run.HeaderHtml = cut.OpenTag + cut.HeaderRow + QStringLiteral("</table>");
@@ -155,6 +162,7 @@ TSplitBody SplitLongTables(const QString &html, int rowsPerPiece)
             for (int i = first + 1; i < std::min<int>(first + rowsPerPiece, cut.Rows.size()); ++i)
                 piece += cut.Rows[i];
             out.Html += piece + QStringLiteral("</table>");
+            out.Segments << TBodySegment{piece + QStringLiteral("</table>"), int(out.Runs.size()), run.Pieces};
             ++run.Pieces;
         }
         tables += run.Pieces;
@@ -162,5 +170,6 @@ TSplitBody SplitLongTables(const QString &html, int rowsPerPiece)
         copied = t.CloseEnd;
     }
     out.Html += html.mid(copied);
+    between(html.mid(copied));
     return out;
 }

@@ -16,11 +16,19 @@ struct TTableRun {
     QString HeaderHtml; // a table holding only the header row, as the page painter draws it
 };
 
+// A part of the cut body: a piece of a run, or the HTML between pieces.
+struct TBodySegment {
+    QString Html;
+    int Run = -1;     // the run a piece belongs to; -1 for what lies between
+    int Piece = -1;   // its place in the run (0 holds the header row as its first row)
+};
+
 struct TSplitBody {
     QString Html;
     QList<TTableRun> Runs;
+    QList<TBodySegment> Segments; // the same body in order, each piece on its own
 };
 
 // Cuts every top-level table with a one-row header, no nested tables and no merged cells that has
-// more than twice rowsPerPiece body rows; other tables stay as they are.
-TSplitBody SplitLongTables(const QString &html, int rowsPerPiece);
+// more than minRows body rows (twice rowsPerPiece when not given); other tables stay as they are.
+TSplitBody SplitLongTables(const QString &html, int rowsPerPiece, int minRows = -1);

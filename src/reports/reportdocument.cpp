@@ -2,6 +2,8 @@
 #include "longtables.h"
 #include "ui/formats.h"
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
@@ -59,6 +61,33 @@ QTextDocument *TReportDocument::Body() const
     return FBody.get();
 }
 
+namespace {
+const QRegularExpression &ChartPattern()
+{
+    static const QRegularExpression chart(QStringLiteral("src=\"(chart:[^\"]*)\"[^>]*?width=\"(\\d+)\"[^>]*?height=\"(\\d+)\""));
+    return chart;
+}
+} // namespace
+
+QList<TExportImage> TReportDocument::ChartImages() const
+{
+    QList<TExportImage> out;
+    for (auto it = ChartPattern().globalMatch(FReport.Body); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        TChartRef c;
+        if (!TChartRef::Parse(m.captured(1), &c))
+            continue;
+        const QImage image = DrawChart(c, FData, QSize(m.captured(2).toInt() * 2, m.captured(3).toInt() * 2));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            continue;
+        out << TExportImage{c.Title.isEmpty() ? QStringLiteral("Діаграма %1").arg(out.size() + 1) : c.Title, png, 0.5};
+    }
+    return out;
+}
+
 std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html, QPagedPaintDevice *device,
                                                              const QSizeF &pageSize) const
 {
@@ -70,8 +99,7 @@ std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html
     if (pageSize.isValid())
         doc->setPageSize(pageSize);
     // Chart objects become images of the document before the HTML refers to them.
-    const QRegularExpression chart(QStringLiteral("src=\"(chart:[^\"]*)\"[^>]*?width=\"(\\d+)\"[^>]*?height=\"(\\d+)\""));
-    for (auto it = chart.globalMatch(html); it.hasNext();) {
+    for (auto it = ChartPattern().globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         TChartRef c;
         if (!TChartRef::Parse(m.captured(1), &c))
@@ -101,110 +129,243 @@ QString TReportDocument::FooterText(int page, int pages) const
 
 namespace {
 
-// Where a cut table lies in the laid-out body, and the header row that continues it on later pages.
-struct TRunOnPages {
-    qreal HeaderTop = 0, Bottom = 0;
-    std::unique_ptr<QTextDocument> Header;
+// Every page is laid out at this resolution and scaled to the device, so the preview, the printer
+// and the PDF break the pages at the same rows.
+constexpr qreal KLayoutDpi = 96;
+
+QPaintDevice *LayoutDevice()
+{
+    static QImage device = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(int(std::lround(KLayoutDpi / 0.0254)));
+        i.setDotsPerMeterY(int(std::lround(KLayoutDpi / 0.0254)));
+        return i;
+    }();
+    return &device;
+}
+
+// A slice of a segment that goes on a page whole: a paragraph, a table row, a whole table with
+// merged cells. Y runs down the segment's own laid-out document.
+struct TBand {
+    int Segment = 0;
+    qreal Top = 0, Bottom = 0;
+    bool KeepWithNext = false; // the header row of a run stays with its first row
 };
 
-QList<QTextTable *> TopLevelTables(QTextDocument *doc)
+// Where a band lands: the part [Top, Bottom) of its segment at page position Y.
+struct TPlaced {
+    int Segment = 0;
+    qreal Top = 0, Bottom = 0, Y = 0;
+};
+
+struct TPage {
+    int Run = -1; // the run whose header row opens the page, when it continues there
+    QList<TPlaced> Parts;
+};
+
+// Row boundaries of a table: between two rows, halfway between the lower's text and the upper's.
+QVector<qreal> RowBounds(QTextDocument *doc, QTextTable *table)
 {
-    QList<QTextTable *> out;
-    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it)
-        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
-            out << t;
-    return out;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QRectF frame = layout->frameBoundingRect(table);
+    const int rows = table->rows();
+    QVector<qreal> top(rows, frame.bottom()), bottom(rows, frame.top());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            top[r] = std::min(top[r], layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+            bottom[r] = std::max(bottom[r], layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+        }
+    QVector<qreal> bounds(rows + 1);
+    bounds[0] = frame.top();
+    bounds[rows] = frame.bottom();
+    for (int r = 1; r < rows; ++r)
+        bounds[r] = (bottom[r - 1] + top[r]) / 2;
+    return bounds;
+}
+
+bool HasSpans(QTextTable *table)
+{
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                return true;
+        }
+    return false;
+}
+
+// The bands of one segment's document, in order. Empty paragraphs (the ones the layout puts around
+// a table) are left out; otherwise a band reaches up to the one before, so spacing stays as laid out.
+void AddBands(QTextDocument *doc, int segment, bool headerFirst, QList<TBand> &bands)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    bool tableSeen = false;
+    bool joined = false; // the last band added belongs to this segment and nothing was left out since
+    auto add = [&](qreal top, qreal bottom, bool keep) {
+        if (joined)
+            top = bands.last().Bottom;
+        if (bottom <= top)
+            return;
+        bands << TBand{segment, top, bottom, keep};
+        joined = true;
+    };
+    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table || HasSpans(table)) {
+                const QRectF r = layout->frameBoundingRect(frame);
+                add(r.top(), r.bottom(), false);
+            } else {
+                const QVector<qreal> b = RowBounds(doc, table);
+                for (int r = 0; r + 1 < b.size(); ++r)
+                    add(b[r], b[r + 1], !tableSeen && headerFirst && r == 0);
+            }
+            tableSeen = tableSeen || table;
+        } else if (it.currentBlock().isValid()) {
+            const QTextBlock block = it.currentBlock();
+            if (block.text().trimmed().isEmpty() && block.length() <= 1) {
+                joined = false;
+                continue;
+            }
+            const QRectF r = layout->blockBoundingRect(block);
+            add(r.top(), r.bottom(), false);
+        }
+    }
 }
 
 } // namespace
+
+std::unique_ptr<QTextDocument> TReportDocument::LayoutPart(const QString &html, qreal width) const
+{
+    auto d = MakeDocument(html, nullptr);
+    d->documentLayout()->setPaintDevice(LayoutDevice());
+    d->setTextWidth(width);
+    return d;
+}
 
 int TReportDocument::Paint(QPagedPaintDevice *device) const
 {
     QPainter painter(device);
     if (!painter.isActive())
         return 0;
-    const qreal width = device->width();
-    const qreal height = device->height();
-    const qreal gap = device->logicalDpiY() * 0.08; // about 2 mm between header, body and footer
+    const qreal scale = device->logicalDpiX() / KLayoutDpi;
+    const qreal width = device->width() / scale;
+    const qreal height = device->height() * device->logicalDpiX() / device->logicalDpiY() / scale;
+    const qreal gap = KLayoutDpi * 0.08; // about 2 mm between header, body and footer
 
     auto measure = [&](const QString &html) -> qreal {
         if (html.trimmed().isEmpty())
             return 0;
-        auto d = MakeDocument(WithPages(html, 999, 999), device);
-        d->setTextWidth(width);
-        return d->size().height() + gap;
+        return LayoutPart(WithPages(html, 999, 999), width)->size().height() + gap;
     };
     const qreal headerH = measure(FReport.Header);
     const qreal footerH = measure(FReport.Footer);
     const qreal bodyH = std::max<qreal>(height - headerH - footerH, height / 4);
 
-    // Long tables are painted as runs of short ones; every page keeps room for a run's header row.
-    const TSplitBody split = SplitLongTables(FReport.Body, KRowsPerPiece);
-    std::vector<TRunOnPages> runs;
-    qreal runHeaderH = 0;
+    // The body in segments: long tables cut in pieces of rows, each laid out on its own, so a page
+    // costs only the rows it shows. Documents are kept for a short body and laid out again for a
+    // long one (memory stays bounded by a few pieces).
+    const TSplitBody split = SplitLongTables(FReport.Body, KRowsPerPiece, 1);
+    QList<TBodySegment> segments = split.Segments;
+    if (segments.isEmpty())
+        segments << TBodySegment{FReport.Body, -1, -1};
+    const bool keep = FReport.Body.size() < 2'000'000;
+    std::vector<std::unique_ptr<QTextDocument>> kept(segments.size());
+    std::vector<std::unique_ptr<QTextDocument>> runHeaders;
+    std::vector<qreal> runHeaderH;
     for (const TTableRun &r : split.Runs) {
-        TRunOnPages run;
-        run.Header = MakeDocument(r.HeaderHtml, device);
-        run.Header->setTextWidth(width);
-        runHeaderH = std::max(runHeaderH, run.Header->size().height());
-        runs.push_back(std::move(run));
+        runHeaders.push_back(LayoutPart(r.HeaderHtml, width));
+        runHeaderH.push_back(runHeaders.back()->size().height());
     }
-    const qreal pageH = std::max<qreal>(bodyH - runHeaderH, bodyH / 2);
-    auto body = MakeDocument(split.Html, device, QSizeF(width, pageH));
-    const QList<QTextTable *> tables = TopLevelTables(body.get());
-    for (int i = 0; i < split.Runs.size(); ++i) {
-        const TTableRun &r = split.Runs[i];
-        if (r.FirstTable + r.Pieces > tables.size()) {
-            // The layout did not make the tables the cut expects: paint the body as written.
-            runs.clear();
-            body = MakeDocument(FReport.Body, device, QSizeF(width, pageH));
-            break;
-        }
-        QAbstractTextDocumentLayout *layout = body->documentLayout();
-        const QTextTable *first = tables[r.FirstTable];
-        runs[i].HeaderTop = layout->blockBoundingRect(first->cellAt(0, 0).firstCursorPosition().block()).top();
-        runs[i].Bottom = layout->frameBoundingRect(tables[r.FirstTable + r.Pieces - 1]).bottom();
+    QList<TBand> bands;
+    for (int i = 0; i < segments.size(); ++i) {
+        auto doc = LayoutPart(segments[i].Html, width);
+        AddBands(doc.get(), i, segments[i].Run >= 0 && segments[i].Piece == 0, bands);
+        if (keep)
+            kept[i] = std::move(doc);
     }
-    const int pages = std::max(1, body->pageCount());
 
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
+    // Bands fill pages top down; a band that does not fit opens the next page, which repeats the
+    // header row of the run it continues. A band taller than a page is cut where the page ends.
+    QList<TPage> pages{TPage()};
+    qreal y = 0;
+    auto newPage = [&](int run) {
+        pages << TPage();
+        pages.last().Run = run;
+        y = run >= 0 ? runHeaderH[run] : 0;
+    };
+    auto place = [&](int segment, qreal top, qreal bottom) {
+        QList<TPlaced> &parts = pages.last().Parts;
+        if (!parts.isEmpty() && parts.last().Segment == segment && parts.last().Bottom == top)
+            parts.last().Bottom = bottom;
+        else
+            parts << TPlaced{segment, top, bottom, y};
+        y += bottom - top;
+    };
+    for (int i = 0; i < bands.size(); ++i) {
+        TBand band = bands[i];
+        const int run = segments[band.Segment].Run;
+        const int repeat = run >= 0 && !band.KeepWithNext ? run : -1;
+        qreal need = band.Bottom - band.Top;
+        if (band.KeepWithNext && i + 1 < bands.size())
+            need += bands[i + 1].Bottom - bands[i + 1].Top;
+        if (y + need > bodyH && !pages.last().Parts.isEmpty())
+            newPage(repeat);
+        while (band.Bottom - band.Top > bodyH - y + 0.01) {
+            const qreal cut = band.Top + std::max<qreal>(bodyH - y, 1);
+            place(band.Segment, band.Top, cut);
+            band.Top = cut;
+            newPage(repeat);
+        }
+        place(band.Segment, band.Top, band.Bottom);
+    }
+    const int count = int(pages.size());
+
+    int current = -1;
+    std::unique_ptr<QTextDocument> relaid;
+    auto segmentDoc = [&](int i) -> QTextDocument * {
+        if (kept[i])
+            return kept[i].get();
+        if (current != i) {
+            relaid = LayoutPart(segments[i].Html, width);
+            current = i;
+        }
+        return relaid.get();
+    };
+    painter.scale(scale, scale);
+    for (int p = 0; p < count; ++p) {
+        if (p > 0)
             device->newPage();
-        if (headerH > 0) {
-            auto h = MakeDocument(WithPages(FReport.Header, page + 1, pages), device);
-            h->setTextWidth(width);
-            h->drawContents(&painter);
+        if (headerH > 0)
+            LayoutPart(WithPages(FReport.Header, p + 1, count), width)->drawContents(&painter);
+        if (pages[p].Run >= 0) {
+            painter.save();
+            painter.translate(0, headerH);
+            runHeaders[pages[p].Run]->drawContents(&painter);
+            painter.restore();
         }
-        // A page that starts inside a run, below its own header row, repeats that row first.
-        const qreal top = page * pageH;
-        qreal shift = 0;
-        for (const TRunOnPages &run : runs) {
-            if (run.HeaderTop < top && top < run.Bottom - 1) {
-                painter.save();
-                painter.translate(0, headerH);
-                run.Header->drawContents(&painter);
-                painter.restore();
-                shift = run.Header->size().height();
-                break;
-            }
+        for (const TPlaced &part : pages[p].Parts) {
+            painter.save();
+            painter.translate(0, headerH + part.Y - part.Top);
+            // The painter's clip keeps the band's borders; the layout is asked for the band's rows only,
+            // so a row of the next page is not drawn (even clipped away) on this one.
+            painter.setClipRect(QRectF(0, part.Top - 1, width, part.Bottom - part.Top + 2));
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = QRectF(0, part.Top + 0.5, width, std::max<qreal>(part.Bottom - part.Top - 1, 0.1));
+            segmentDoc(part.Segment)->documentLayout()->draw(&painter, ctx);
+            painter.restore();
         }
-        painter.save();
-        painter.translate(0, headerH + shift - top);
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = QRectF(0, top, width, pageH);
-        painter.setClipRect(ctx.clip);
-        body->documentLayout()->draw(&painter, ctx);
-        painter.restore();
         if (footerH > 0) {
-            auto f = MakeDocument(WithPages(FReport.Footer, page + 1, pages), device);
-            f->setTextWidth(width);
             painter.save();
             painter.translate(0, height - footerH + gap);
-            f->drawContents(&painter);
+            LayoutPart(WithPages(FReport.Footer, p + 1, count), width)->drawContents(&painter);
             painter.restore();
         }
     }
-    return pages;
+    return count;
 }
 
 QString TReportDocument::TextDump() const
@@ -266,7 +427,10 @@ void DrawHorizontalBars(QPainter &p, const QRect &area, const QList<QPair<QStrin
     for (const auto &b : bars)
         labelW = std::max(labelW, fm.horizontalAdvance(b.first));
     labelW = std::min(labelW + fm.height() / 2, area.width() / 2);
-    const int valueW = fm.horizontalAdvance(KelvaroFormats::FormatFloat(maxValue)) + fm.height();
+    int valueW = 0;
+    for (const auto &b : bars)
+        valueW = std::max(valueW, fm.horizontalAdvance(KelvaroFormats::FormatFloat(b.second)));
+    valueW += fm.height();
     const int barArea = std::max(1, area.width() - labelW - valueW);
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(area.left() + labelW, area.top(), area.left() + labelW, area.bottom());
@@ -311,7 +475,15 @@ QImage TReportDocument::DrawChart(const TChartRef &chart, const TReportData &dat
         DrawHorizontalBars(p, QRect(0, titleH, image.width(), image.height() - titleH), bars, maxValue);
         return image;
     }
-    const int left = fm.horizontalAdvance(KelvaroFormats::FormatFloat(maxValue)) + fm.height();
+    // The scale's labels, and the label column as wide as the widest of them (a quarter of the
+    // maximum can print more digits than the maximum itself).
+    QStringList scale;
+    int labelW = 0;
+    for (int i = 0; i <= 4; ++i) {
+        scale << KelvaroFormats::FormatFloat(std::round(maxValue * i / 4 * 100) / 100);
+        labelW = std::max(labelW, fm.horizontalAdvance(scale.last()));
+    }
+    const int left = labelW + fm.height();
     const QRect area(left, titleH + fm.height(), image.width() - left - fm.height(),
                      image.height() - titleH - fm.height() * 4);
     p.setPen(QPen(Qt::black, 1));
@@ -324,9 +496,8 @@ QImage TReportDocument::DrawChart(const TChartRef &chart, const TReportData &dat
         if (i > 0)
             p.drawLine(area.left() + 1, y, area.right(), y);
         p.setPen(Qt::black);
-        const double v = std::round(maxValue * i / 4 * 100) / 100;
         p.drawText(QRect(0, y - fm.height() / 2, left - fm.height() / 3, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   KelvaroFormats::FormatFloat(v));
+                   scale[i]);
     }
     if (bars.isEmpty())
         return image;

@@ -3,6 +3,7 @@
 // each), the header and footer are printed on every page with its number. One layout serves the
 // preview, printing and the PDF; RTF and ODT are written from the same text document.
 #include "reporttemplate.h"
+#include "ui/gridexport.h"
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     // A readable dump for comparisons: blocks as lines, table rows as cells joined by " | ".
     QString TextDump() const;
 
+    // The body's charts as PNG pictures (for exports that carry them beside the data).
+    QList<TExportImage> ChartImages() const;
+
     // The bar chart of a chart object (bars of the value field, labelled by the label field).
     static QImage DrawChart(const TChartRef &chart, const TReportData &data, const QSize &size);
 
@@ -41,6 +45,10 @@ private:
     // document out a second time, which is most of the cost of a long list.
     std::unique_ptr<QTextDocument> MakeDocument(const QString &html, QPagedPaintDevice *device,
                                                 const QSizeF &pageSize = QSizeF()) const;
+
+    // A part of the page (header, footer, a segment of the body) laid out at the paginator's
+    // resolution and the given width.
+    std::unique_ptr<QTextDocument> LayoutPart(const QString &html, qreal width) const;
 
     TRenderedReport FReport;
     TReportData FData;

@@ -1,13 +1,14 @@
 #include "reportexport.h"
+#include "odtwriter.h"
 #include "rtfwriter.h"
 #include "ui/gridexport.h"
-#include <QBuffer>
+#include <QDate>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
-#include <QTextDocumentWriter>
 
 TReportTemplate LoadReportTemplate(const TReportDefinition &definition, QString *path)
 {
@@ -84,6 +85,34 @@ void Commit(QSaveFile &f, const QString &path)
 
 } // namespace
 
+TExportTable ExportTableOf(const TReportDataSet &set, const QMap<QString, QString> &templateCaptions)
+{
+    TExportTable t{set.Name, set.Captions, set.Rows};
+    // The captions the report's table shows come first, then the data set's own.
+    for (int c = 0; c < set.Fields.size() && c < t.Captions.size(); ++c)
+        t.Captions[c] = templateCaptions.value(set.Fields[c].toLower(), t.Captions[c]);
+    // A column of ISO date texts (the embedded database stores dates so) goes out as dates.
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    for (int c = 0; c < set.Fields.size(); ++c) {
+        bool dates = false;
+        for (const QVector<QVariant> &row : set.Rows) {
+            const QVariant &v = row.value(c);
+            if (v.isNull())
+                continue;
+            dates = v.typeId() == QMetaType::QString && iso.match(v.toString()).hasMatch()
+                    && QDate::fromString(v.toString(), Qt::ISODate).isValid();
+            if (!dates)
+                break;
+        }
+        if (!dates)
+            continue;
+        for (QVector<QVariant> &row : t.Rows)
+            if (c < row.size() && !row[c].isNull())
+                row[c] = QDate::fromString(row[c].toString(), Qt::ISODate);
+    }
+    return t;
+}
+
 void ExportReport(const TReportDocument &document, const TReportData &data, TExportFormat format, const QString &path)
 {
     const QString title = document.Report().Title;
@@ -105,40 +134,32 @@ void ExportReport(const TReportDocument &document, const TReportData &data, TExp
         Commit(f, path);
         return;
     }
-    case TExportFormat::efRtf: {
+    case TExportFormat::efRtf:
+    case TExportFormat::efOdt: {
         TRtfPage page;
         page.Layout = document.Report().Page.Layout();
         page.Header = document.HeaderText(0, 0);
         page.Footer = document.FooterText(0, 0);
         page.Title = title;
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(WriteRtf(*document.Body(), page)) < 0)
-            WriteFailed(path, f.errorString());
-        Commit(f, path);
-        return;
-    }
-    case TExportFormat::efOdt: {
-        // The ODF writer closes its device when done, which a QSaveFile must not be: it writes to memory.
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QTextDocumentWriter writer(&buffer, "odf");
-        if (!writer.write(document.Body()))
-            WriteFailed(path, QStringLiteral("документ ODF не сформовано"));
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(buffer.data()) < 0)
-            WriteFailed(path, f.errorString());
-        Commit(f, path);
+        const QByteArray bytes = format == TExportFormat::efRtf ? WriteRtf(*document.Body(), page)
+                                                                : WriteOdt(*document.Body(), page);
+        if (bytes.isEmpty())
+            WriteFailed(path, QStringLiteral("документ не сформовано"));
+        QString error;
+        if (!WriteWholeFile(path, bytes, &error))
+            throw EKelvaroError(error);
         return;
     }
     case TExportFormat::efXlsx:
     case TExportFormat::efCsv: {
         QList<TExportTable> tables;
         for (const TReportDataSet &s : data.DataSets)
-            tables << TExportTable{s.Name, s.Captions, s.Rows};
+            tables << ExportTableOf(s, document.Report().Captions.value(s.Name.toLower()));
         if (tables.isEmpty())
             WriteFailed(path, QStringLiteral("звіт не має наборів даних"));
         QString error;
-        const bool ok = format == TExportFormat::efCsv ? WriteCsv(tables.first(), path, &error) : WriteXlsx(tables, path, &error);
+        const bool ok = format == TExportFormat::efCsv ? WriteCsv(tables.first(), path, &error)
+                                                       : WriteXlsx(tables, path, &error, document.ChartImages());
         if (!ok)
             throw EKelvaroError(error);
         return;

@@ -3,6 +3,7 @@
 // "kelvaro-admin report" share.
 #include "reportdefinition.h"
 #include "reportdocument.h"
+#include "ui/gridexport.h"
 #include <memory>
 
 // The template of a definition, read and parsed. Throws ETemplateMissing with the program's message
@@ -20,3 +21,7 @@ bool ExportFormatOf(const QString &path, TExportFormat *format);
 // Writes the report; throws EKelvaroError on failure. PDF, RTF and ODT carry the laid-out document,
 // XLSX every data set (one sheet each), CSV the first data set.
 void ExportReport(const TReportDocument &document, const TReportData &data, TExportFormat format, const QString &path);
+
+// A data set as a table export writes it: the captions the report's table gives the fields (else the
+// data set's own), and columns of ISO date texts as dates.
+TExportTable ExportTableOf(const TReportDataSet &set, const QMap<QString, QString> &templateCaptions);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextDocumentFragment>
 #include <kainjow/mustache.hpp>
 
 namespace mu = kainjow::mustache;
@@ -139,6 +140,50 @@ TReportData WithTemplateNames(const TReportData &data, const QString &source)
     return aligned;
 }
 
+// The header caption of each field a table shows: a table whose header row has a cell per column
+// and whose body row, inside a data set's section, prints one field per cell.
+QMap<QString, QMap<QString, QString>> TableCaptions(const QString &source)
+{
+    static const QRegularExpression table(QStringLiteral("<table\\b.*?</table\\s*>"), kHtmlOpts);
+    static const QRegularExpression head(QStringLiteral("<thead\\b[^>]*>(.*?)</thead\\s*>"), kHtmlOpts);
+    static const QRegularExpression section(QStringLiteral("\\{\\{\\s*#\\s*([^\\s{}]+)\\s*\\}\\}(.*?)\\{\\{\\s*/\\s*\\1\\s*\\}\\}"), kHtmlOpts);
+    static const QRegularExpression cell(QStringLiteral("<t([hd])\\b([^>]*)>(.*?)</t\\1\\s*>"), kHtmlOpts);
+    static const QRegularExpression field(QStringLiteral("^\\{\\{\\s*([^\\s{}#^/&!>=]+)\\s*\\}\\}$"));
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    auto cells = [](const QString &html) {
+        QList<QPair<QString, QString>> out; // attributes, inner text
+        for (auto it = cell.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out << qMakePair(m.captured(2), m.captured(3));
+        }
+        return out;
+    };
+    QMap<QString, QMap<QString, QString>> out;
+    for (auto t = table.globalMatch(source); t.hasNext();) {
+        const QString html = t.next().captured(0);
+        const QRegularExpressionMatch h = head.match(html);
+        if (!h.hasMatch())
+            continue;
+        const QRegularExpressionMatch body = section.match(html, h.capturedEnd());
+        if (!body.hasMatch())
+            continue;
+        const auto heads = cells(h.captured(1));
+        const auto rows = cells(body.captured(2));
+        if (heads.size() != rows.size())
+            continue;
+        QMap<QString, QString> &captions = out[body.captured(1).toLower()];
+        for (int i = 0; i < heads.size(); ++i) {
+            if (heads[i].first.contains(QStringLiteral("colspan"), Qt::CaseInsensitive))
+                break;
+            const QString caption = QTextDocumentFragment::fromHtml(heads[i].second).toPlainText().simplified();
+            const QRegularExpressionMatch f = field.match(QString(rows[i].second).remove(tags).trimmed());
+            if (f.hasMatch() && !caption.isEmpty() && !caption.contains(QStringLiteral("{{")))
+                captions.insert(f.captured(1).toLower(), caption);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TReportTemplate TReportTemplate::FromText(const QString &text)
@@ -165,8 +210,37 @@ TReportTemplate TReportTemplate::FromText(const QString &text)
     return t;
 }
 
-TRenderedReport TReportTemplate::Render(const TReportData &given) const
+QString TReportTemplate::SectionProblem(const QString &source, const TReportData &data)
 {
+    static const QRegularExpression tag(QStringLiteral("\\{\\{\\s*([#^/])\\s*([^\\s{}]+)\\s*\\}\\}"));
+    QStringList open;
+    for (auto it = tag.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2);
+        if (m.captured(1) == QStringLiteral("/")) {
+            if (!open.isEmpty() && open.last() == name)
+                open.removeLast();
+            continue;
+        }
+        // A data set's section inside its own section repeats the whole set for every row.
+        if (data.DataSet(name) && open.contains(name, Qt::CaseInsensitive))
+            return QStringLiteral("секцію {{%1%2}} вкладено в секцію того самого набору даних").arg(m.captured(1), name);
+        open << name;
+        if (open.size() > KMaxSectionDepth)
+            return QStringLiteral("секції вкладено глибше за %1 рівнів ({{%2%3}})").arg(KMaxSectionDepth).arg(m.captured(1), name);
+    }
+    return {};
+}
+
+TRenderedReport TReportTemplate::Render(const TReportData &given, size_t maxBytes) const
+{
+    const QStringList problems = Lint({});
+    for (const QString &p : problems)
+        if (p.startsWith(QStringLiteral("заборонено")))
+            throw EKelvaroError(p);
+    const QString nesting = SectionProblem(FSource, given);
+    if (!nesting.isEmpty())
+        throw EKelvaroError(nesting);
     const TReportData data = WithTemplateNames(given, FSource);
     mu::data root;
     for (const TReportVariable &v : data.Variables)
@@ -198,25 +272,37 @@ TRenderedReport TReportTemplate::Render(const TReportData &given) const
     root.set("Page", Std(PageToken()));
     root.set("Pages", Std(PagesToken()));
 
-    const QStringList problems = Lint({});
-    for (const QString &p : problems)
-        if (p.startsWith(QStringLiteral("заборонено")))
-            throw EKelvaroError(p);
-    auto render = [&root](const QString &text) {
+    // The output is counted as it grows: a template whose sections multiply (one data set inside
+    // another) stops at the limit instead of filling the memory.
+    struct TTooLong {};
+    auto render = [&root, maxBytes](const QString &text) {
         mu::mustache tmpl{Std(text)};
         if (!tmpl.is_valid())
             throw EKelvaroError(QString::fromStdString(tmpl.error_message()));
-        const std::string out = tmpl.render(root);
+        std::string out;
+        try {
+            tmpl.render(root, [&out, maxBytes](const std::string &piece) {
+                if (out.size() + piece.size() > maxBytes)
+                    throw TTooLong();
+                out += piece;
+            });
+        } catch (const TTooLong &) {
+            throw EKelvaroError(QStringLiteral("звіт за шаблоном перевищує %1 МБ; перевірте вкладені секції шаблону")
+                                    .arg(QString::number(double(maxBytes) / (1 << 20), 'g', 3)));
+        }
         if (!tmpl.is_valid())
             throw EKelvaroError(QString::fromStdString(tmpl.error_message()));
         return QString::fromStdString(out);
     };
     TRenderedReport r;
-    r.Title = render(FTitle);
+    // The title goes where plain text belongs (document properties, window captions): the escaped
+    // HTML the template yields is read back to its text.
+    r.Title = QTextDocumentFragment::fromHtml(render(FTitle)).toPlainText().simplified();
     r.Header = render(FHeader);
     r.Body = render(FBody);
     r.Footer = render(FFooter);
     r.Page = FPage;
+    r.Captions = TableCaptions(FSource);
     return r;
 }
 

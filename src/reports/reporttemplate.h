@@ -14,6 +14,7 @@
 // A table's <thead> row repeats at the top of every page. Values are always escaped and never read
 // as tags; unescaped output ({{{x}}}, {{&x}}), partials and delimiter changes are refused.
 #include "reportdata.h"
+#include <QMap>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -39,11 +40,14 @@ struct TChartRef {
 };
 
 struct TRenderedReport {
-    QString Title;
+    QString Title;  // plain text
     QString Header; // HTML; page numbers still as PageToken / PagesToken
     QString Body;
     QString Footer;
     TPageSetup Page;
+    // The column captions the template's tables give the fields: by data set, then by field, both
+    // in lower case.
+    QMap<QString, QMap<QString, QString>> Captions;
 };
 
 class TReportTemplate {
@@ -57,7 +61,8 @@ public:
     const QString &Error() const { return FError; }
 
     // Fills the template; throws EKelvaroError when the mustache text does not parse.
-    TRenderedReport Render(const TReportData &data) const;
+    // The filled text may not exceed maxBytes (of UTF-8).
+    TRenderedReport Render(const TReportData &data, size_t maxBytes = KMaxRenderedBytes) const;
 
     // Names the template uses that the data does not have, and forbidden tags; empty when clean.
     QStringList Lint(const TReportData &data) const;
@@ -66,6 +71,13 @@ public:
     // is painted (private-use characters, which no typed value holds).
     static QString PageToken();
     static QString PagesToken();
+
+    // Bounds of a fill: sections nested deeper than this, or a data set's section inside its own,
+    // are refused before any work; the filled text may not grow past the byte limit.
+    static constexpr int KMaxSectionDepth = 6;
+    static constexpr size_t KMaxRenderedBytes = size_t(96) << 20;
+    // Why the sections of a template cannot be filled from data; empty when they can.
+    static QString SectionProblem(const QString &source, const TReportData &data);
 
 private:
     QString FSource;

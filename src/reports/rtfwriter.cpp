@@ -1,6 +1,9 @@
 #include "rtfwriter.h"
 #include "reporttemplate.h"
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
+#include <QUrl>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -30,59 +33,10 @@ QByteArray RtfEscape(const QString &text)
     return out;
 }
 
-namespace {
-
-int Twips(double mm)
+QVector<double> TableColumnShares(QTextTable *table)
 {
-    return int(std::lround(mm * 1440.0 / 25.4));
-}
-
-QByteArray Runs(const QTextBlock &block)
-{
-    QByteArray out;
-    const QTextBlockFormat bf = block.blockFormat();
-    switch (bf.alignment() & Qt::AlignHorizontal_Mask) {
-    case Qt::AlignHCenter:
-        out += "\\qc";
-        break;
-    case Qt::AlignRight:
-        out += "\\qr";
-        break;
-    case Qt::AlignJustify:
-        out += "\\qj";
-        break;
-    default:
-        out += "\\ql";
-    }
-    out += ' ';
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (!f.isValid())
-            continue;
-        const QTextCharFormat cf = f.charFormat();
-        out += '{';
-        if (cf.fontWeight() >= QFont::DemiBold)
-            out += "\\b";
-        if (cf.fontItalic())
-            out += "\\i";
-        if (cf.fontUnderline())
-            out += "\\ul";
-        const double pt = cf.fontPointSize();
-        out += "\\fs" + QByteArray::number(int(std::lround((pt > 0 ? pt : 9) * 2)));
-        out += ' ';
-        QString text = f.text();
-        text.replace(QChar::ObjectReplacementCharacter, QString());
-        out += RtfEscape(text);
-        out += '}';
-    }
-    return out;
-}
-
-QByteArray Table(QTextTable *table, int textWidthTw)
-{
-    QByteArray out;
     const int columns = table->columns();
-    // Column widths: the template's percentages where it gives them, else by the longest text.
+    // The template's percentages where it gives them, else by the longest text.
     QVector<double> share(columns, 0);
     const QVector<QTextLength> constraints = table->format().columnWidthConstraints();
     bool fromTemplate = constraints.size() == columns;
@@ -109,10 +63,98 @@ QByteArray Table(QTextTable *table, int textWidthTw)
     double total = 0;
     for (double s : share)
         total += s;
+    for (double &s : share)
+        s = total > 0 ? s / total : 1.0 / columns;
+    return share;
+}
+
+namespace {
+
+int Twips(double mm)
+{
+    return int(std::lround(mm * 1440.0 / 25.4));
+}
+
+// An image of the document (a chart) as an embedded PNG, at the size the page shows it.
+QByteArray Picture(const QTextDocument &document, const QTextImageFormat &format)
+{
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    QImage image = resource.value<QImage>();
+    if (image.isNull())
+        image.loadFromData(resource.toByteArray());
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    // Shown at the width and height the template gives (screen pixels of 1/96 inch), else the image's.
+    const double w = format.width() > 0 ? format.width() : image.width();
+    const double h = format.height() > 0 ? format.height() : image.height();
+    QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
+                     QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(int(std::lround(w * 15))) +
+                     "\\pichgoal" + QByteArray::number(int(std::lround(h * 15))) + '\n';
+    const QByteArray hex = png.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        out += hex.mid(i, 128) + '\n';
+    return out + '}';
+}
+
+QByteArray Runs(const QTextBlock &block)
+{
+    QByteArray out;
+    const QTextBlockFormat bf = block.blockFormat();
+    switch (bf.alignment() & Qt::AlignHorizontal_Mask) {
+    case Qt::AlignHCenter:
+        out += "\\qc";
+        break;
+    case Qt::AlignRight:
+        out += "\\qr";
+        break;
+    case Qt::AlignJustify:
+        out += "\\qj";
+        break;
+    default:
+        out += "\\ql";
+    }
+    out += ' ';
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.isValid())
+            continue;
+        const QTextCharFormat cf = f.charFormat();
+        if (cf.isImageFormat()) {
+            out += Picture(*block.document(), cf.toImageFormat());
+            continue;
+        }
+        out += '{';
+        if (cf.fontWeight() >= QFont::DemiBold)
+            out += "\\b";
+        if (cf.fontItalic())
+            out += "\\i";
+        if (cf.fontUnderline())
+            out += "\\ul";
+        const double pt = cf.fontPointSize();
+        out += "\\fs" + QByteArray::number(int(std::lround((pt > 0 ? pt : 9) * 2)));
+        out += ' ';
+        QString text = f.text();
+        text.replace(QChar::ObjectReplacementCharacter, QString());
+        out += RtfEscape(text);
+        out += '}';
+    }
+    return out;
+}
+
+QByteArray Table(QTextTable *table, int textWidthTw)
+{
+    QByteArray out;
+    const int columns = table->columns();
+    const QVector<double> share = TableColumnShares(table);
     QVector<int> right(columns);
     double acc = 0;
     for (int c = 0; c < columns; ++c) {
-        acc += share[c] / (total > 0 ? total : 1);
+        acc += share[c];
         right[c] = int(acc * textWidthTw);
     }
     const int headerRows = table->format().headerRowCount();

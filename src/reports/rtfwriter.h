@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QPageLayout>
 #include <QString>
+#include <QVector>
 
 class QTextDocument;
+class QTextTable;
 
 struct TRtfPage {
     QPageLayout Layout;
@@ -18,3 +20,6 @@ struct TRtfPage {
 QByteArray WriteRtf(const QTextDocument &document, const TRtfPage &page);
 // RTF text of a string: control characters escaped, non-ASCII as \uN?.
 QByteArray RtfEscape(const QString &text);
+// The share of the text width each column of a table takes (summing to 1): the template's
+// percentages where it gives them, else in proportion to the longest text of the column.
+QVector<double> TableColumnShares(QTextTable *table);

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <xlsxwriter.h>
 #include <algorithm>
+#include <cstdio>
 
 QString ExportDoneMessage()
 {
@@ -62,12 +63,30 @@ QString CellText(const QVariant &value)
         return NumberText(value);
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return value.toString();
+}
+
+// A text a spreadsheet would read as a formula: it begins with one of = + - @, a tab or a
+// carriage return.
+bool LooksLikeFormula(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
 }
 
 } // namespace
 
-QByteArray CsvText(const TExportTable &table)
+QString CsvSafeText(const QString &text)
+{
+    // A leading apostrophe keeps the value text in every spreadsheet that opens the file.
+    return LooksLikeFormula(text) ? u'\'' + text : text;
+}
+
+QByteArray CsvText(const TExportTable &table, bool byteOrderMark)
 {
     QString out;
     auto line = [&out](const QStringList &fields) {
@@ -76,25 +95,52 @@ QByteArray CsvText(const TExportTable &table)
             quoted << CsvField(f);
         out += quoted.join(u',') + QStringLiteral("\r\n");
     };
-    line(table.Captions);
+    QStringList captions;
+    for (const QString &c : table.Captions)
+        captions << CsvSafeText(c);
+    line(captions);
     for (const QVector<QVariant> &row : table.Rows) {
         QStringList fields;
+        // Numbers are written by us and stay numbers; every text is neutralised.
         for (const QVariant &v : row)
-            fields << CellText(v);
+            fields << (IsNumericValue(v) ? CellText(v) : CsvSafeText(CellText(v)));
         line(fields);
     }
-    return out.toUtf8();
+    QByteArray bytes = out.toUtf8();
+    if (byteOrderMark)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
-bool WriteCsv(const TExportTable &table, const QString &path, QString *error)
+bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error, TWriteHook hook)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(CsvText(table)) < 0 || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, f.errorString());
-        return false;
+    QString why;
+    if (!f.open(QIODevice::WriteOnly)) {
+        why = f.errorString();
+    } else {
+        // A short write, a failed flush or a failed close leaves the old file (or none) in place.
+        const qint64 written = hook ? hook(f, bytes) : f.write(bytes);
+        if (written != bytes.size()) {
+            why = f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("записано не всі дані");
+            f.cancelWriting();
+        } else if (!f.flush()) {
+            why = f.errorString();
+            f.cancelWriting();
+        }
+        if (why.isEmpty() && !f.commit())
+            why = f.errorString().isEmpty() ? QStringLiteral("файл не закрито") : f.errorString();
     }
-    return true;
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, why);
+    return false;
+}
+
+bool WriteCsv(const TExportTable &table, const QString &path, QString *error, bool byteOrderMark)
+{
+    return WriteWholeFile(path, CsvText(table, byteOrderMark), error);
 }
 
 namespace {
@@ -117,7 +163,7 @@ QString SheetName(const QString &name, int index, QStringList &used)
 
 } // namespace
 
-bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *error)
+bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *error, const QList<TExportImage> &images)
 {
     const QByteArray file = QFile::encodeName(path);
     // The library writes the whole book on close; a temporary name keeps a failed write from
@@ -131,6 +177,10 @@ bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *
     }
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd.mm.yyyy");
+    lxw_format *dateTimeFormat = workbook_add_format(book);
+    format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm:ss");
     QStringList used;
     for (int t = 0; t < tables.size(); ++t) {
         const TExportTable &table = tables[t];
@@ -149,10 +199,21 @@ bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *
                 const auto cc = static_cast<lxw_col_t>(c);
                 if (v.isNull())
                     continue;
-                if (IsNumericValue(v))
+                // Texts always go as strings (a leading = stays text, never a formula); dates as dates.
+                if (IsNumericValue(v)) {
                     worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr);
-                else
+                } else if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+                    const QDate d = v.toDate();
+                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(sheet, rr, cc, &dt, dateFormat);
+                } else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+                    const QDateTime t = v.toDateTime();
+                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                    t.time().minute(), double(t.time().second())};
+                    worksheet_write_datetime(sheet, rr, cc, &dt, dateTimeFormat);
+                } else {
                     worksheet_write_string(sheet, rr, cc, CellText(v).toUtf8().constData(), nullptr);
+                }
                 if (c < widths.size())
                     widths[c] = std::max(widths[c], static_cast<int>(CellText(v).size()));
             }
@@ -160,6 +221,16 @@ bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *
         for (int c = 0; c < widths.size(); ++c)
             worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                  std::min(widths[c], 60) + 2, nullptr);
+    }
+    for (int i = 0; i < images.size(); ++i) {
+        const QByteArray sheetName = SheetName(images[i].Name, tables.size() + i, used).toUtf8();
+        lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.constData());
+        lxw_image_options options{};
+        options.x_scale = images[i].Scale;
+        options.y_scale = images[i].Scale;
+        // The library keeps the buffer until the book is closed below, while images is alive.
+        worksheet_insert_image_buffer_opt(sheet, 0, 0, reinterpret_cast<const unsigned char *>(images[i].Png.constData()),
+                                          size_t(images[i].Png.size()), &options);
     }
     const lxw_error rc = workbook_close(book);
     if (rc != LXW_NO_ERROR) {
@@ -169,8 +240,8 @@ bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *
                          .arg(path, QString::fromUtf8(lxw_strerror(rc)));
         return false;
     }
-    QFile::remove(path);
-    if (!QFile::rename(QFile::decodeName(temp), path)) {
+    // rename() replaces the target in one step: the old file stays until the new one is whole.
+    if (std::rename(temp.constData(), file.constData()) != 0) {
         QFile::remove(QFile::decodeName(temp));
         if (error)
             *error = QStringLiteral("Не вдалося записати файл \"%1\"").arg(path);

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class QAbstractItemModel;
 class QDate;
+class QIODevice;
 class QTableView;
 class QWidget;
 
@@ -19,16 +21,35 @@ struct TExportTable {
     QList<QVector<QVariant>> Rows;
 };
 
+// A picture (a report's chart) that goes into a book on a sheet of its own.
+struct TExportImage {
+    QString Name;     // sheet name
+    QByteArray Png;
+    double Scale = 1; // shown at this fraction of its pixel size
+};
+
 // True for values that go out as numbers (not texts that merely look like numbers).
 bool IsNumericValue(const QVariant &value);
 
+// A text as a CSV cell holds it: one a spreadsheet would take for a formula (beginning with = + - @,
+// a tab or a carriage return) gets a leading apostrophe.
+QString CsvSafeText(const QString &text);
+
 // The CSV text of a table: fields separated by commas, quoted when they hold a comma, quote or
-// line break, numbers with a decimal point, Null as an empty field.
-QByteArray CsvText(const TExportTable &table);
+// line break, numbers with a decimal point, Null as an empty field, texts made safe as above; with
+// the byte order mark that tells spreadsheets the file is UTF-8.
+QByteArray CsvText(const TExportTable &table, bool byteOrderMark = true);
+
+// Writes bytes to path through a temporary file that replaces the target only when every write,
+// the flush and the close succeeded; on failure false, a Ukrainian message in error, and the old
+// file (or none) left in place. hook, for tests, stands in for the write itself.
+using TWriteHook = std::function<qint64(QIODevice &, const QByteArray &)>;
+bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error, TWriteHook hook = {});
 
 // Write the file; on failure false and a Ukrainian message in error.
-bool WriteCsv(const TExportTable &table, const QString &path, QString *error);
-bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *error);
+bool WriteCsv(const TExportTable &table, const QString &path, QString *error, bool byteOrderMark = true);
+bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *error,
+               const QList<TExportImage> &images = {});
 
 // The visible columns of a grid with their header captions and the model's stored values
 // (Qt::EditRole; check boxes as 1 or 0).

@@ -61,6 +61,35 @@ private slots:
         QVERIFY(BarRun(vimg, true, 150) < 400); // two separate columns, not one long bar
         QVERIFY(BarRun(vimg, true, 150) > 0);
     }
+
+    // The scale's labels fit their column whichever is widest: with a maximum of 243 the quarter
+    // "60,75" is wider than "243" and once lost its leading digits past the image's edge.
+    void scaleLabelsFit_data()
+    {
+        QTest::addColumn<double>("maxValue");
+        QTest::newRow("quarter wider than the maximum") << 243.0;
+        QTest::newRow("quarter wider, three digits") << 453.0;
+        QTest::newRow("round") << 200.0;
+    }
+    void scaleLabelsFit()
+    {
+        QFETCH(double, maxValue);
+        TReportData data;
+        TReportDataSet set;
+        set.Name = QStringLiteral("frSet");
+        set.Fields = {QStringLiteral("L"), QStringLiteral("V")};
+        set.Rows << QVector<QVariant>{QStringLiteral("перший"), maxValue} << QVector<QVariant>{QStringLiteral("другий"), 5.0};
+        data.DataSets << set;
+        TChartRef v;
+        QVERIFY(TChartRef::Parse(QStringLiteral("chart:frSet;label=L;value=V"), &v));
+        const QImage img = TReportDocument::DrawChart(v, data, QSize(600, 300));
+        int dark = 0;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (img.pixelColor(x, y).lightness() < 160)
+                    ++dark;
+        QCOMPARE(dark, 0);
+    }
 };
 
 QTEST_MAIN(TestReportChart)

@@ -17,6 +17,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QtTest>
+#include <unzip.h>
 
 namespace {
 
@@ -66,6 +67,52 @@ QString ReadGolden(const QString &name)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// One member of a zip package (ODT, XLSX); empty when it is not there.
+QByteArray ZipEntry(const QString &path, const char *name)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return {};
+    QByteArray out;
+    if (unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buf[65536];
+        int n;
+        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
+            out.append(buf, n);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return out;
+}
+
+QStringList ZipNames(const QString &path)
+{
+    QStringList out;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return out;
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[512];
+        if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK)
+            out << QString::fromUtf8(name);
+    }
+    unzClose(zip);
+    return out;
+}
+
+// A template of the given page orientation with a table (header row repeated) and a chart.
+TReportTemplate ChartTemplate(const QString &orientation)
+{
+    return TReportTemplate::FromText(QStringLiteral(
+        "<html><head><title>Звіт \"{{LTeachYear}}\"</title>"
+        "<meta name=\"kelvaro-page\" content=\"size=A4; orientation=%1; margins=20,12,12,12\"></head><body>"
+        "<header><p>Рейтинг</p></header><footer><p>Сторінка {{Page}} з {{Pages}}</p></footer>"
+        "<table width=\"100%\" border=\"1\"><thead><tr><th width=\"30%\">Кафедра</th><th width=\"70%\">Рейтинг кафедри</th></tr></thead>"
+        "{{#frqryRatingKaf}}<tr><td>{{__SP}}</td><td>{{R_kaf}}</td></tr>{{/frqryRatingKaf}}</table>"
+        "<p><img src=\"chart:frqryRatingKaf;label=__SPA;value=R_kaf\" width=\"400\" height=\"200\"></p>"
+        "</body></html>").arg(orientation));
+}
+
 int RunAdmin(const QStringList &args, QString *err)
 {
     for (const TAdminCommand &c : TAdminCommands::All())
@@ -102,7 +149,15 @@ private slots:
     void cutTables_data();
     void cutTables();
     void exports();
+    void csvText_data();
     void csvText();
+    void xlsxCells();
+    void documentExports_data();
+    void documentExports();
+    void failedWrites_data();
+    void failedWrites();
+    void templateBounds_data();
+    void templateBounds();
     void lintShippedTemplates();
     void adminReport_data();
     void adminReport();
@@ -312,8 +367,8 @@ void TestReportEngine::longListPages()
     const QStringList pageTexts = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'), Qt::SkipEmptyParts);
     QCOMPARE(pageTexts.size(), pages);
     static const QRegularExpression name(QStringLiteral("Кафедра №(\\d{4})"));
-    // A row may break between its lines at the foot of a page; the text of its first line is then
-    // also in the next page, clipped, so a page may open with the number the last one ended with.
+    // Rows are never cut at the foot of a page, so each is printed once: none is painted again
+    // (clipped, yet found by a search) on the next page.
     int last = 0;
     for (int page = 0; page < pages; ++page) {
         const QString &text = pageTexts[page];
@@ -323,10 +378,9 @@ void TestReportEngine::longListPages()
             QVERIFY2(header >= 0 && header < firstRow.capturedStart(), qPrintable(QStringLiteral("page %1 has no header above its rows").arg(page + 1)));
             QCOMPARE(text.count(QStringLiteral("Абревіатура")), 1);
         }
-        bool first = true;
-        for (auto it = name.globalMatch(text); it.hasNext(); first = false) {
+        for (auto it = name.globalMatch(text); it.hasNext();) {
             const int n = it.next().captured(1).toInt();
-            QVERIFY2(n == last + 1 || (first && n == last), qPrintable(QStringLiteral("page %1: row %2 after %3").arg(page + 1).arg(n).arg(last)));
+            QVERIFY2(n == last + 1, qPrintable(QStringLiteral("page %1: row %2 after %3").arg(page + 1).arg(n).arg(last)));
             last = n;
         }
     }
@@ -397,14 +451,14 @@ void TestReportEngine::exports()
     QTemporaryDir dir;
     const QList<QPair<QString, QByteArray>> files = {
         {QStringLiteral("r.pdf"), "%PDF"}, {QStringLiteral("r.rtf"), "{\\rtf1"}, {QStringLiteral("r.odt"), "PK"},
-        {QStringLiteral("r.xlsx"), "PK"}, {QStringLiteral("r.csv"), "__SP,"}};
+        {QStringLiteral("r.xlsx"), "PK"}, {QStringLiteral("r.csv"), "\xEF\xBB\xBF" + QStringLiteral("Кафедра,").toUtf8()}};
     for (const auto &f : files) {
         TExportFormat format;
         QVERIFY(ExportFormatOf(f.first, &format));
         ExportReport(doc, data, format, dir.filePath(f.first));
         QFile file(dir.filePath(f.first));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(f.first));
-        QVERIFY2(file.read(8).startsWith(f.second), qPrintable(f.first));
+        QVERIFY2(file.read(32).startsWith(f.second), qPrintable(f.first));
     }
     TExportFormat format;
     QVERIFY(!ExportFormatOf(QStringLiteral("r.doc"), &format));
@@ -413,13 +467,207 @@ void TestReportEngine::exports()
     QVERIFY(!error.isEmpty());
 }
 
+void TestReportEngine::csvText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("quotes and comma") << QVariant(QStringLiteral("Кафедра \"А\", перша")) << "\"Кафедра \"\"А\"\", перша\"";
+    QTest::newRow("number") << QVariant(218.81) << "218.81";
+    QTest::newRow("negative number stays a number") << QVariant(-5) << "-5";
+    QTest::newRow("leading zeros stay") << QVariant(QStringLiteral("007")) << "007";
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("formula") << QVariant(QStringLiteral("=HYPERLINK(\"http://x\")")) << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+    QTest::newRow("plus") << QVariant(QStringLiteral("+380 1")) << "'+380 1";
+    QTest::newRow("minus text") << QVariant(QStringLiteral("-1+2")) << "'-1+2";
+    QTest::newRow("at") << QVariant(QStringLiteral("@SUM(A1)")) << "'@SUM(A1)";
+    QTest::newRow("tab") << QVariant(QStringLiteral("\t=1")) << "'\t=1";
+    QTest::newRow("carriage return") << QVariant(QStringLiteral("\r=1")) << "\"'\r=1\"";
+    QTest::newRow("inner equals") << QVariant(QStringLiteral("a=b")) << "a=b";
+}
+
+// Every text a spreadsheet would run as a formula stays text; the file opens with the UTF-8 mark.
 void TestReportEngine::csvText()
 {
+    QFETCH(QVariant, value);
+    QFETCH(QString, field);
     TExportTable t;
-    t.Captions = {QStringLiteral("Кафедра"), QStringLiteral("R"), QStringLiteral("Код")};
-    t.Rows = {{QStringLiteral("Кафедра \"А\", перша"), 218.81, 112}, {QVariant(), 0.5, QStringLiteral("007")}};
-    QCOMPARE(QString::fromUtf8(CsvText(t)),
-             QStringLiteral("Кафедра,R,Код\r\n\"Кафедра \"\"А\"\", перша\",218.81,112\r\n,0.5,007\r\n"));
+    t.Captions = {QStringLiteral("Кафедра"), QStringLiteral("=Код")};
+    t.Rows = {{value, 1}};
+    const QByteArray bytes = CsvText(t);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)), QStringLiteral("Кафедра,'=Код\r\n") + field + QStringLiteral(",1\r\n"));
+    QVERIFY(!CsvText(t, false).startsWith("\xEF"));
+}
+
+// XLSX keeps hostile texts as strings, never formulas, and dates as dates; captions come from the
+// report's table, not the field names.
+void TestReportEngine::xlsxCells()
+{
+    TReportData data = RatingKafFixture();
+    data.DataSets[0].Fields << QStringLiteral("Birth_date");
+    data.DataSets[0].Captions << QStringLiteral("Birth_date");
+    data.DataSets[0].Rows[0][0] = QStringLiteral("=HYPERLINK(\"http://x\",\"y\")");
+    for (QVector<QVariant> &row : data.DataSets[0].Rows)
+        row << QStringLiteral("1970-05-01");
+    data.DataSets[0].Rows[1].last() = QVariant();
+    const TReportTemplate t = ShippedTemplate(QStringLiteral("Template/TfrmRepRatingKaf/RepRatingKaf.fr3"));
+    const TReportDocument doc(t.Render(data), data);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.xlsx"));
+    ExportReport(doc, data, TExportFormat::efXlsx, file);
+    const QByteArray sheet = ZipEntry(file, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = ZipEntry(file, "xl/sharedStrings.xml");
+    QVERIFY(!sheet.isEmpty());
+    QVERIFY(!sheet.contains("<f>"));
+    QVERIFY(strings.contains("=HYPERLINK("));
+    QVERIFY(strings.contains(QStringLiteral("Кафедра").toUtf8()));
+    QVERIFY(strings.contains(QStringLiteral("Рейтинг кафедри").toUtf8()));
+    QVERIFY(!strings.contains("__SP<"));
+    // 1 May 1970 is day 25689 of the spreadsheet calendar.
+    QVERIFY2(sheet.contains("<v>25689</v>"), sheet.constData());
+    QVERIFY(!strings.contains("1970-05-01"));
+    // The chart goes in as a picture on a sheet of its own.
+    const TReportTemplate ct = ChartTemplate(QStringLiteral("portrait"));
+    const TReportDocument cdoc(ct.Render(data), data);
+    const QString charted = dir.filePath(QStringLiteral("c.xlsx"));
+    ExportReport(cdoc, data, TExportFormat::efXlsx, charted);
+    QVERIFY(ZipNames(charted).contains(QStringLiteral("xl/media/image1.png")));
+}
+
+// ODT and RTF carry the page set-up, the page fields, repeated header rows, widths as lengths, the
+// chart as a picture and the title as plain text.
+void TestReportEngine::documentExports_data()
+{
+    QTest::addColumn<QString>("orientation");
+    QTest::newRow("portrait") << "portrait";
+    QTest::newRow("landscape") << "landscape";
+}
+
+void TestReportEngine::documentExports()
+{
+    QFETCH(QString, orientation);
+    TReportData data = RatingKafFixture();
+    data.SetVariable(LocalCategory, QStringLiteral("LTeachYear"), QStringLiteral("\"2025\" & <2026>"));
+    const TReportTemplate t = ChartTemplate(orientation);
+    const TReportDocument doc(t.Render(data), data);
+    QCOMPARE(doc.Report().Title, QStringLiteral("Звіт \"\"2025\" & <2026>\""));
+    QTemporaryDir dir;
+    const QString odt = dir.filePath(QStringLiteral("r.odt"));
+    ExportReport(doc, data, TExportFormat::efOdt, odt);
+    const QStringList names = ZipNames(odt);
+    QCOMPARE(names.value(0), QStringLiteral("mimetype"));
+    QVERIFY(names.contains(QStringLiteral("Pictures/chart1.png")));
+    const QByteArray styles = ZipEntry(odt, "styles.xml");
+    QVERIFY(styles.contains("style:print-orientation=\"" + orientation.toLatin1() + '"'));
+    QVERIFY(styles.contains(orientation == QStringLiteral("landscape") ? "fo:page-width=\"297.00mm\"" : "fo:page-width=\"210.00mm\""));
+    QVERIFY(styles.contains("<text:page-number"));
+    QVERIFY(styles.contains("<text:page-count"));
+    const QByteArray content = ZipEntry(odt, "content.xml");
+    QVERIFY(content.contains("<table:table-header-rows><table:table-row>"));
+    static const QRegularExpression width(QStringLiteral("style:column-width=\"([^\"]+)\""));
+    QStringList widths;
+    for (auto it = width.globalMatch(QString::fromUtf8(content)); it.hasNext();)
+        widths << it.next().captured(1);
+    // 30% and 70% of the text width (210 or 297 mm less 32 mm of margins).
+    const double text = orientation == QStringLiteral("landscape") ? 265 : 178;
+    QCOMPARE(widths, (QStringList{QString::number(text * 0.3, 'f', 2) + QStringLiteral("mm"),
+                                  QString::number(text * 0.7, 'f', 2) + QStringLiteral("mm")}));
+    QVERIFY(content.contains("xlink:href=\"Pictures/chart1.png\""));
+    QVERIFY(ZipEntry(odt, "meta.xml").contains("<dc:title>" + QStringLiteral("Звіт &quot;&quot;2025&quot; &amp; &lt;2026&gt;&quot;").toUtf8()));
+
+    const QString rtf = dir.filePath(QStringLiteral("r.rtf"));
+    ExportReport(doc, data, TExportFormat::efRtf, rtf);
+    QFile f(rtf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.contains("{\\pict\\pngblip"));
+    QVERIFY(bytes.contains("\\u1047?\\u1074?\\u1110?\\u1090? \"\"2025\" & <2026>\"}"));
+    QVERIFY(!bytes.contains("&quot;"));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdftotext.isEmpty())
+        return;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    ExportReport(doc, data, TExportFormat::efPdf, pdf);
+    QProcess p;
+    p.start(pdftotext, {pdf});
+    QVERIFY(p.waitForFinished(30000));
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(info.contains(QStringLiteral("Звіт \"\"2025\" & <2026>\"")), qPrintable(info));
+}
+
+// A full disk: a short or failed write, and the old file stays as it was.
+void TestReportEngine::failedWrites_data()
+{
+    QTest::addColumn<int>("mode"); // 0 writes all, 1 half, 2 fails
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("all written") << 0 << true;
+    QTest::newRow("short write") << 1 << false;
+    QTest::newRow("failed write") << 2 << false;
+}
+
+void TestReportEngine::failedWrites()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QByteArray bytes(100000, 'x');
+    QString error;
+    const bool written = WriteWholeFile(path, bytes, &error, [mode](QIODevice &d, const QByteArray &b) -> qint64 {
+        if (mode == 2)
+            return -1;
+        return d.write(mode == 1 ? b.left(b.size() / 2) : b);
+    });
+    QCOMPARE(written, ok);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), ok ? bytes : QByteArray("old"));
+    QCOMPARE(error.isEmpty(), ok);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.csv")});
+}
+
+// Templates whose sections would multiply the output are refused with a message, before or while
+// they are filled.
+void TestReportEngine::templateBounds_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("message");
+    const QString row = QStringLiteral("<p>{{__SP}}</p>");
+    QTest::newRow("set inside itself") << QStringLiteral("{{#frqryRatingKaf}}{{#frqryRatingKaf}}x{{/frqryRatingKaf}}{{/frqryRatingKaf}}")
+                                       << "вкладено в секцію того самого набору даних";
+    QString deep;
+    for (int i = 0; i < 7; ++i)
+        deep += QStringLiteral("{{#F%1}}").arg(i);
+    for (int i = 6; i >= 0; --i)
+        deep += QStringLiteral("{{/F%1}}").arg(i);
+    QTest::newRow("too deep") << deep << "глибше за 6 рівнів";
+    QTest::newRow("too long") << QStringLiteral("{{#frqryRatingKaf}}{{#frSecond}}") + QString(400, u'x') + QStringLiteral("{{/frSecond}}{{/frqryRatingKaf}}")
+                              << "перевищує";
+    QTest::newRow("fits") << QStringLiteral("{{#frqryRatingKaf}}{{#frSecond}}x{{/frSecond}}{{/frqryRatingKaf}}") << QString();
+}
+
+void TestReportEngine::templateBounds()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, message);
+    TReportData data = RatingKafFixture();
+    TReportDataSet second = data.DataSets[0];
+    second.Name = QStringLiteral("frSecond");
+    data.DataSets << second;
+    const TReportTemplate t = TReportTemplate::FromText(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"));
+    try {
+        const TRenderedReport r = t.Render(data, 3000);
+        QVERIFY2(message.isEmpty(), qPrintable(r.Body.left(100)));
+        QCOMPARE(r.Body.count(u'x'), 9);
+    } catch (const EKelvaroError &e) {
+        QVERIFY2(!message.isEmpty() && e.Message().contains(message), qPrintable(e.Message()));
+    }
 }
 
 void TestReportEngine::lintShippedTemplates()
