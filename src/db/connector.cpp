@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "bulkstatement.h"
 #include "serverobjects.h"
+#include "statementcache.h"
 #include "transaction.h"
 #include <QDir>
 #include <QFileInfo>
@@ -149,6 +150,7 @@ QSqlDatabase OpenRaw(const TConnectionInfo &info, const QString &connectionName,
     }
     }
     const auto fail = [&](const QSqlError &e) {
+        TStatementCache::Forget(connectionName);
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
@@ -243,6 +245,7 @@ QSqlDatabase TConnector::OpenNamed(const TConnectionInfo &info, const QString &c
 
 void TConnector::CloseNamed(const QString &connectionName)
 {
+    TStatementCache::Forget(connectionName); // its statements end with the session
     if (!QSqlDatabase::contains(connectionName))
         return;
     {

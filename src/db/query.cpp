@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "serverobjects.h"
 #include "sqldialect.h"
+#include "statementcache.h"
 #include "transaction.h"
 #include <QDate>
 #include <QDateTime>
@@ -11,11 +12,93 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace {
 std::atomic<quint64> executedStatements{0};
+std::atomic<quint64> preparedStatements{0};
+
+struct TCachedStatement {
+    explicit TCachedStatement(const QSqlDatabase &db) : Query(db) {}
+    QSqlQuery Query;
+    bool Busy = false;
+};
+struct TConnectionStatements {
+    const void *Driver = nullptr;
+    const void *Handle = nullptr; // the session: a reopened connection gets a new one
+    QHash<QString, std::shared_ptr<TCachedStatement>> ByText;
+};
+// Statements built at run time come in a bounded number of shapes; the bound keeps a session that
+// somehow meets endless shapes from holding endless plans on the server.
+constexpr qsizetype MaxStatementsPerConnection = 1000;
+
+QHash<QString, TConnectionStatements> &Cache()
+{
+    thread_local QHash<QString, TConnectionStatements> cache;
+    return cache;
 }
+
+const void *SessionHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() && h.constData() ? *static_cast<const void *const *>(h.constData()) : nullptr;
+}
+
+// The statements of db's session; those of an earlier session under the same name are dropped.
+TConnectionStatements &StatementsOf(const QSqlDatabase &db)
+{
+    TConnectionStatements &c = Cache()[db.connectionName()];
+    const void *driver = db.driver();
+    const void *handle = SessionHandle(db);
+    if (c.Driver != driver || c.Handle != handle) {
+        c.ByText.clear();
+        c.Driver = driver;
+        c.Handle = handle;
+    }
+    return c;
+}
+} // namespace
+
+bool TStatementCache::Applies(const QSqlDatabase &db) { return EngineOf(db) == TSqlEngine::sePostgres; }
+
+QSqlQuery *TStatementCache::Acquire(const QSqlDatabase &db, const QString &text)
+{
+    TConnectionStatements &c = StatementsOf(db);
+    auto it = c.ByText.find(text);
+    if (it == c.ByText.end()) {
+        if (c.ByText.size() >= MaxStatementsPerConnection)
+            c.ByText.clear();
+        auto entry = std::make_shared<TCachedStatement>(db);
+        entry->Query.setForwardOnly(true);
+        preparedStatements.fetch_add(1, std::memory_order_relaxed);
+        if (!entry->Query.prepare(text))
+            throw EDatabaseError(entry->Query.lastError().text(), entry->Query.lastError().nativeErrorCode(), text);
+        it = c.ByText.insert(text, std::move(entry));
+    }
+    if (it.value()->Busy)
+        return nullptr;
+    it.value()->Busy = true;
+    return &it.value()->Query;
+}
+
+void TStatementCache::Release(const QSqlDatabase &db, const QString &text, bool forget)
+{
+    auto c = Cache().find(db.connectionName());
+    if (c == Cache().end())
+        return;
+    auto it = c->ByText.find(text);
+    if (it == c->ByText.end())
+        return;
+    if (forget)
+        c->ByText.erase(it);
+    else
+        it.value()->Busy = false;
+}
+
+void TStatementCache::Forget(const QString &connectionName) { Cache().remove(connectionName); }
+
+quint64 TStatementCache::Prepared() { return preparedStatements.load(std::memory_order_relaxed); }
 
 quint64 TQuery::ExecutedStatements() { return executedStatements.load(std::memory_order_relaxed); }
 
@@ -178,15 +261,38 @@ void TQuery::Execute(bool wantRows)
     {
         for (int s = 0; s < tr->Statements.size(); ++s) {
             const QString &text = tr->Statements[s];
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.prepare(text))
-                throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), text);
+            // A kept statement on a server connection; otherwise (or while it is in use further up
+            // the stack) one prepared for this run.
+            QSqlQuery *kept = TStatementCache::Applies(db) ? TStatementCache::Acquire(db, text) : nullptr;
+            struct TGive {
+                const QSqlDatabase &Db;
+                const QString &Text;
+                QSqlQuery *Kept;
+                bool Forget = false;
+                ~TGive()
+                {
+                    if (Kept)
+                        TStatementCache::Release(Db, Text, Forget);
+                }
+            } give{db, text, kept};
+            std::optional<QSqlQuery> own;
+            if (!kept) {
+                own.emplace(db);
+                own->setForwardOnly(true);
+                if (!own->prepare(text))
+                    throw EDatabaseError(own->lastError().text(), own->lastError().nativeErrorCode(), text);
+            }
+            QSqlQuery &q = kept ? *kept : *own;
             for (const QString &name : TSqlDialect::ParameterNames(text))
                 q.bindValue(QLatin1Char(':') + name, SqlBindValue(BoundValue(name), engine));
             NoteExecuted();
-            if (!q.exec())
-                throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode(), text);
+            if (!q.exec()) {
+                const QString code = q.lastError().nativeErrorCode();
+                // A statement whose plan no longer fits its tables, or one the server no longer has,
+                // is prepared anew next time; after any other failure it stays good.
+                give.Forget = code == QLatin1String("0A000") || code == QLatin1String("26000");
+                throw EDatabaseError(q.lastError().text(), code, text);
+            }
             const bool last = s == tr->Statements.size() - 1;
             if (q.isSelect()) {
                 if (last && wantRows) {
@@ -199,10 +305,15 @@ void TQuery::Execute(bool wantRows)
                             row[i] = q.value(i);
                         FRows.push_back(std::move(row));
                     }
+                } else if (kept) {
+                    while (q.next()) {
+                    } // a kept statement leaves no rows pending on the connection
                 }
             } else {
                 FRowsAffected += q.numRowsAffected() > 0 ? q.numRowsAffected() : 0;
             }
+            if (kept)
+                q.finish();
         }
         if (scope)
             scope->Commit();

@@ -24,6 +24,17 @@ const QString &sqlDepartmentRatingSum = KELVARO_SQL("Rating.GetDepartmentRatingS
     "PERSON.Person_ID   INNER JOIN REJTING_NPP ON PERSON.Person_ID = REJTING_NPP.Id_Person  WHERE\t"
     "(REJTING_NPP.Id_Person IN (SELECT Person_ID   FROM POSADA AS POSADA_1   WHERE (DOSU_1_ID_SP = :CafID)))   "
     "AND (REJTING_NPP.Teach_years = :TeachYear)   AND (POSADA.Actuality = :IsAative) ");
+// The heads whose rows depend on the member's own rating: every department's head (a head before an
+// acting head, then the latest post, as above) whose first post is in a department where the member
+// has a post, and the member when the member heads a department.
+const QString &sqlHeadsOfMember = KELVARO_SQL("Rating.GetHeadsOfMember",
+    " SELECT h.Person_ID as Result FROM POSADA h WHERE h.Id_DPPU_2 IN (:HeadDepartment, :VOHeadDepartment)   "
+    "AND h.Person_ID IS NOT NULL AND h.DOSU_1_ID_SP IS NOT NULL   AND NOT EXISTS (SELECT 1 FROM POSADA b     "
+    "WHERE b.DOSU_1_ID_SP = h.DOSU_1_ID_SP AND b.Id_DPPU_2 IN (:HeadDepartment2, :VOHeadDepartment2)     "
+    "AND (b.Id_DPPU_2 < h.Id_DPPU_2 OR (b.Id_DPPU_2 = h.Id_DPPU_2 AND b.Posada_ID > h.Posada_ID)))   "
+    "AND (h.Person_ID = :PersonID OR EXISTS (SELECT 1 FROM POSADA f     WHERE f.Posada_ID = (SELECT MIN(f2.Posada_ID) "
+    "FROM POSADA f2 WHERE f2.Person_ID = h.Person_ID)     AND f.DOSU_1_ID_SP IN (SELECT m.DOSU_1_ID_SP FROM POSADA m "
+    "WHERE m.Person_ID = :MemberID)))  ORDER BY h.Person_ID");
 const QString &sqlStavkaKaf = KELVARO_SQL("Rating.GetStavkaKaf",
     " SELECT COALESCE(Stavka_kaf,0) as Result  FROM STAVKA_KAF WHERE (DOSU_1_ID_SP = :idKafPosada)   AND "
     "(Teach_years = :Teach_years)");
@@ -263,7 +274,7 @@ QVariant TRatingEngine::GetDoubleValueFormTable(const QString &table, const QStr
     return value;
 }
 
-void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSink &sink)
+int TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSink &sink)
 {
     // 1-2. Sums and coefficients; a non-finite sum is refused before anything is written.
     TRatingSums sums;
@@ -317,9 +328,49 @@ void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSin
     // 10.
     if (h <= 0) {
         sink.Message(mtWarning, RatingTexts::NoHead());
-        return;
+        return -1;
     }
 
+    StoreHeadRows(h, kafRow, year, rkaf, &sink);
+    return h;
+}
+
+QList<int> TRatingEngine::GetHeadsOfMember(int personId)
+{
+    TQuery q = MakeQuery();
+    q.SetSQL(sqlHeadsOfMember);
+    q.Param(QStringLiteral("HeadDepartment"), HeadDepartment)
+        .Param(QStringLiteral("VOHeadDepartment"), VOHeadDepartment)
+        .Param(QStringLiteral("HeadDepartment2"), HeadDepartment)
+        .Param(QStringLiteral("VOHeadDepartment2"), VOHeadDepartment)
+        .Param(QStringLiteral("PersonID"), personId)
+        .Param(QStringLiteral("MemberID"), personId);
+    q.Open();
+    QList<int> heads;
+    for (; !q.Eof(); q.Next()) {
+        const int h = q.FieldByName(QStringLiteral("Result")).toInt();
+        if (heads.isEmpty() || heads.last() != h) // a head of two departments comes once
+            heads << h;
+    }
+    return heads;
+}
+
+void TRatingEngine::RefreshHeadsOfMember(int p, const QString &year, int written)
+{
+    for (int h : GetHeadsOfMember(p)) {
+        if (h == written)
+            continue;
+        // The steps of the member's own head, for this head: its first department's sum over its rate total.
+        const int d = GetPersonDepartment(h);
+        const int kafRow = GetDepartmentRatingId(h, year);
+        const long double s = GetDepartmentRatingSum(d, year);
+        const long double t = std::isfinite(static_cast<double>(s)) ? GetStavkaKaf(d, year) : 0.0L;
+        StoreHeadRows(h, kafRow, year, DepartmentRatingStep(p, year, s, t), nullptr);
+    }
+}
+
+void TRatingEngine::StoreHeadRows(int h, int kafRow, const QString &year, long double rkaf, IRatingSink *sink)
+{
     // 11.
     const double rkafStored = double(RoundTo2(rkaf));
     if (kafRow > 0)
@@ -336,7 +387,8 @@ void TRatingEngine::CalculatePersonRating(int p, const QString &year, IRatingSin
                                 {QStringLiteral("Id_Person"), QStringLiteral("Teach_years")}, {h, year})
             .toDouble());
     const long double rzk = HeadRatingStep(h, year, rkaf, rh);
-    sink.ShowHead(rzk);
+    if (sink)
+        sink->ShowHead(rzk);
 
     // 14-15.
     const double rzkStored = double(RoundTo2(rzk));

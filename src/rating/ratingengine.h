@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QList>
 
 // Post kinds of DPPU_2 the engine recognises.
 constexpr int HeadDepartment = 5;
@@ -82,9 +83,20 @@ public:
                                      const QVariantList &filterValues);
 
     // Computes and stores the ratings of the given person for the year, reporting to the sink.
-    void CalculatePersonRating(int personId, const QString &year, IRatingSink &sink);
+    // Returns the head whose department and head rows it wrote, or -1 when none.
+    int CalculatePersonRating(int personId, const QString &year, IRatingSink &sink);
+
+    // The heads (ascending) whose department or head rating counts the member's own rating: the
+    // head of each department whose head's first post lies in a department of the member, and the
+    // member when heading a department.
+    QList<int> GetHeadsOfMember(int personId);
+    // After CalculatePersonRating: rewrites the department and head rows of every such head but the
+    // one already written, so no department that shares the member keeps a value from before.
+    void RefreshHeadsOfMember(int personId, const QString &year, int writtenHead);
 
 private:
+    // Steps 11-15 for head h: the department row (updated when kafRow > 0), the head's rating and row.
+    void StoreHeadRows(int h, int kafRow, const QString &year, long double rkaf, IRatingSink *sink);
     TQuery MakeQuery() const;
     bool FShared = true;
     QSqlDatabase FDb;

@@ -39,7 +39,10 @@ void RunCalcRatingProcedure(QSqlDatabase &db, int personId, const QString &year)
     // procedure waits for it (or fails), instead of both inserting the person's row.
     TTransaction scope(db, TTransaction::TLock::Immediate);
     TSilentRatingSink sink;
-    TRatingEngine(db).CalculatePersonRating(personId, year, sink);
+    TRatingEngine engine(db);
+    // Every department counting the person is brought up to date, not only the one of the person's head.
+    const int head = engine.CalculatePersonRating(personId, year, sink);
+    engine.RefreshHeadsOfMember(personId, year, head);
     scope.Commit();
 }
 

@@ -26,4 +26,6 @@ bool IsRatingExemptRoleSet(TRoleSet roles);
 
 // The body of SP_CalcRating: one person and a teaching year of the database, on the connection the
 // procedure was called on, in one transaction under the write lock (a savepoint inside a caller's).
+// Besides the rows of the person's head it rewrites those of every department counting the person
+// (TRatingEngine::RefreshHeadsOfMember), so each department's row is what a full run would give.
 void RunCalcRatingProcedure(QSqlDatabase &db, int personId, const QString &year);

@@ -12,7 +12,6 @@
 #include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -182,8 +181,8 @@ private slots:
     void cleanup() { Connector().Close(); }
 
     // Twenty clients save records and refresh their ratings while full recalculations run one after
-    // another: every record arrives exactly once, no rating key is doubled, every person's rating row
-    // left behind is the one the records give, and the next full run leaves stable tables.
+    // another: every record arrives exactly once, no rating key is doubled, and the rating rows
+    // left behind are the ones the records give (a fresh recalculation changes nothing).
     void clientsSaveDuringFullRecalculation()
     {
         Fresh();
@@ -226,14 +225,9 @@ private slots:
             QVERIFY2(row[1].toInt() == 1, qPrintable(row[0].toString() + QStringLiteral(" saved more than once")));
         QCOMPARE(DuplicateRatingKeys(), QStringList());
 
-        // Every person's own row is what the records give. A department's and its head's rows are
-        // rewritten by a member's refresh only for the first department of the member's head: a
-        // department that shares a member with another keeps, until the next full run, the value from
-        // before that member's last save, so those rows are compared after one more full run.
-        const QStringList persons = RatingValues().filter(QRegularExpression(QStringLiteral("^NPP\\|")));
-        FullRecalculation(FPersons, FYear);
+        // Right after the saves every rating row is what a full run gives: a member's refresh rewrites
+        // the rows of every department counting the member, so none keeps a value from before a save.
         const QStringList left = RatingValues();
-        QCOMPARE(left.filter(QRegularExpression(QStringLiteral("^NPP\\|"))), persons);
         FullRecalculation(FPersons, FYear);
         QCOMPARE(RatingValues(), left);
     }

@@ -6,6 +6,8 @@
 #include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
 #include "server/schema.h"
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -350,6 +352,73 @@ private slots:
             QCOMPARE(err.Message(), message);
         }
         QCOMPARE(TQuery::ExecutedStatements(), before);
+    }
+
+    // A member with posts in departments 10 and 20 saves a record and refreshes: the rows of both
+    // departments' heads become what a full run gives, and department 30, which does not count the
+    // member, is left alone (its rows carry a mark the refresh must not touch).
+    void refreshRewritesEveryDepartmentOfTheMember_data()
+    {
+        QTest::addColumn<int>("head20");  // who holds the head post of department 20
+        QTest::addColumn<int>("kind20");  // head (5) or acting head (6)
+        QTest::addColumn<QList<int>>("heads"); // heads counting member 3, ascending
+        QTest::newRow("the later head of the two is the member's head") << 4 << HeadDepartment << QList<int>{1, 4};
+        QTest::newRow("the head wins over the acting head of the other")
+            << 4 << VOHeadDepartment << QList<int>{1, 4};
+        QTest::newRow("the member heads the other department") << 3 << HeadDepartment << QList<int>{1, 3};
+    }
+    void refreshRewritesEveryDepartmentOfTheMember()
+    {
+        QFETCH(int, head20);
+        QFETCH(int, kind20);
+        QFETCH(QList<int>, heads);
+        QSqlDatabase db = FreshDatabase();
+        for (int p = 1; p <= 7; ++p)
+            Person(db, p, 2.0 * p, Y);
+        Post(db, 1, HeadDepartment, 10);
+        Post(db, 2, 1, 10);
+        Post(db, 3, 1, 10);
+        Post(db, head20, kind20, 20);
+        for (int p : {3, 4, 5})
+            if (p != head20)
+                Post(db, p, 1, 20);
+        Post(db, 6, HeadDepartment, 30);
+        Post(db, 7, 1, 30);
+        for (int d : {10, 20, 30})
+            ExecOn(db, QStringLiteral("INSERT INTO STAVKA_KAF (DOSU_1_ID_SP, Teach_years, Stavka_kaf) VALUES (?,?,2)"), {d, Y});
+        const QList<int> persons{1, 2, 3, 4, 5, 6, 7};
+        const auto fullRun = [&] {
+            TSilentRatingSink sink;
+            RunRating(TRunMethod::rmFast, persons, [&](int, int) { return Y; }, sink);
+        };
+        const auto headRows = [&] {
+            QStringList rows;
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT k.Id_Person, k.R_kaf, z.R_zavkaf FROM REJTING_KAF k JOIN REJTING_ZAVKAF z "
+                                       "ON z.Id_Person = k.Id_Person AND z.Teach_years = k.Teach_years ORDER BY k.Id_Person")))
+                return QStringList{q.lastError().text()};
+            while (q.next())
+                rows << QStringLiteral("%1: %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble());
+            return rows;
+        };
+        fullRun();
+        QCOMPARE(TRatingEngine().GetHeadsOfMember(3), heads);
+        ExecOn(db, QStringLiteral("UPDATE REJTING_KAF SET R_kaf = 999 WHERE Id_Person = 6"));
+        ExecOn(db, QStringLiteral("UPDATE REJTING_ZAVKAF SET R_zavkaf = 999 WHERE Id_Person = 6"));
+        const QStringList before = headRows();
+        ExecOn(db, QStringLiteral("INSERT INTO NAVMET (Person_ID, Teach_years, Result) VALUES (3,?,8)"), {Y});
+
+        CalcRating(3, Y);
+        const QStringList refreshed = headRows();
+        QCOMPARE(refreshed.last(), QStringLiteral("6: 999 999"));
+        for (int h : heads) {
+            const QString prefix = QString::number(h) + QLatin1Char(':');
+            QVERIFY2(before.filter(QRegularExpression(QLatin1Char('^') + prefix)) != refreshed.filter(QRegularExpression(QLatin1Char('^') + prefix)),
+                     qPrintable(prefix + QStringLiteral(" was not rewritten")));
+        }
+        fullRun();
+        QStringList full = headRows();
+        QCOMPARE(refreshed.mid(0, refreshed.size() - 1), full.mid(0, full.size() - 1));
     }
 
     // The everyday path: EXEC SP_CalcRating through the query object, then GetRating.

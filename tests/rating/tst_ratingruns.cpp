@@ -6,6 +6,7 @@
 #include "rating/ratingrun.h"
 #include "rating/ratingserver.h"
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,7 +110,25 @@ private slots:
         if (!heads)
             QVERIFY(perPersonSink.Messages.contains(RatingTexts::NoHead()));
         CompareTables(c.PerPerson, c.Fast);
-        CompareTables(c.PerPerson, c.Silent);
+        // The procedure also brings every department counting the person up to date, so its
+        // department and head rows (and the order rows were added in) differ from a run's, where a
+        // department's last member writes it; each person's own rows are the run's.
+        QSet<QString> computed; // person|year
+        for (int i = 0; i < persons.size(); ++i)
+            computed << QStringLiteral("%1|%2").arg(persons[i]).arg(yearOf(i, persons[i]));
+        const auto ownRows = [&](QSqlDatabase &db) {
+            QStringList out;
+            for (const QString &line : DumpRatingTables(db)) {
+                QStringList cells = line.split(QLatin1Char('|'));
+                if (cells[0] == QLatin1String("NPP") && computed.contains(cells[2] + QLatin1Char('|') + cells[3])) {
+                    cells.removeAt(1);
+                    out << cells.join(QLatin1Char('|'));
+                }
+            }
+            out.sort();
+            return out;
+        };
+        QCOMPARE(ownRows(c.Silent), ownRows(c.PerPerson));
     }
 
     // A person with posts in two departments whose head is the other department's: the department
