@@ -16,7 +16,8 @@ class TLoginThrottle : public TCoreDB {
 public:
     // Seconds before the next try of this key may be checked; 0 when it may be checked now.
     int WaitLeft(TThrottleScope scope, const QString &key);
-    // Counts one failure now (one transaction, the write lock taken before the count is read).
+    // Counts one failure now (one transaction, the write lock taken before the count is read), and
+    // drops the rows whose last failure is more than 30 days old (keys that never succeeded).
     void Failure(TThrottleScope scope, const QString &key);
     // A proved try forgets the failures of the key.
     void Success(TThrottleScope scope, const QString &key);
