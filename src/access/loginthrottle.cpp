@@ -16,10 +16,15 @@ const QString &sqlRestart = KELVARO_SQL("LoginThrottle.Restart",
     "WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
 const QString &sqlFirst = KELVARO_SQL("LoginThrottle.First",
     "INSERT INTO LoginFailures (Scope, Login, Failures, LastFailure) VALUES (:Scope, :Login, 1, GETDATE())");
+// Rows of keys that never succeed would stay for ever: once the last failure is older than
+// kForgetAfterDays, the wait it imposed has long passed (at most ten minutes), so the row is dropped.
+const QString &sqlPrune = KELVARO_SQL("LoginThrottle.Prune",
+    "DELETE FROM LoginFailures WHERE DATEDIFF(day, LastFailure, GETDATE()) > :Days");
 const QString &sqlForget = KELVARO_SQL("LoginThrottle.Forget",
     "DELETE FROM LoginFailures WHERE Scope = :Scope AND Login = (:Login COLLATE Cyrillic_General_CS_AS)");
 
 constexpr int kFirstDelay = 5;
+constexpr int kForgetAfterDays = 30;
 constexpr int kMaxDelay = 10 * 60;
 // The key column holds what a login column can; a longer text cannot be a login anyway.
 constexpr int kMaxKey = 255;
@@ -70,6 +75,9 @@ int TLoginThrottle::Attempt(TThrottleScope scope, const QString &key)
         FQuery.Param(QStringLiteral("Login"), Key(key));
         FQuery.ExecSQL();
     }
+    FQuery.SetSQL(sqlPrune);
+    FQuery.Param(QStringLiteral("Days"), kForgetAfterDays);
+    FQuery.ExecSQL();
     tx.Commit();
     return 0;
 }

@@ -19,7 +19,8 @@ public:
     // Called before a try is checked. Reads the wait and, when there is none, counts the try as a
     // failure, both in one transaction under the write lock: parallel tries of one key queue here, so
     // no more of them are checked than serial ones would be. Returns the seconds still to wait
-    // (nothing counted, the try must not be checked) or 0 (counted; Success() forgets it).
+    // (nothing counted, the try must not be checked) or 0 (counted; Success() forgets it). Rows whose
+    // last failure is more than 30 days old (keys that never succeed) are dropped in the same step.
     int Attempt(TThrottleScope scope, const QString &key);
     // A try that failed its check: its wait runs from now, the end of the check, as a user sees it.
     void Failed(TThrottleScope scope, const QString &key);

@@ -1,4 +1,5 @@
 #include "sqlgenerator.h"
+#include "audit/auditedwrite.h"
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
@@ -131,7 +132,7 @@ bool TSQLGenerator::GenerateUpdateSQL()
     return true;
 }
 
-void TSQLGenerator::Execute(const TSQLInfoCollection &info, bool checkList)
+void TSQLGenerator::Execute(const TSQLInfoCollection &info, bool checkList, TAuditOp op, const QVariant &key)
 {
     FQuery.SetSQL(info.SQL);
     FQuery.ClearParams();
@@ -149,7 +150,10 @@ void TSQLGenerator::Execute(const TSQLInfoCollection &info, bool checkList)
         }
         FQuery.Param(d->ColName, d->Value);
     }
-    FQuery.ExecSQL();
+    if (IsAuditedTable(TableName()))
+        AuditedWrite(FQuery, TableName(), op, key);
+    else
+        FQuery.ExecSQL();
 }
 
 template <class R>

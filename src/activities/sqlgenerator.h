@@ -4,6 +4,7 @@
 // Null fields are left out of both statements: an insert leaves them to the server's defaults, an
 // update never sets a column to NULL.
 #include "records.h"
+#include "audit/auditlog.h"
 #include "db/coredb.h"
 #include <QString>
 #include <QVariant>
@@ -52,8 +53,11 @@ public:
     TRecordObject *SQLStruct() const { return FSQLStruct; }
 
 protected:
-    // Puts the statement into the query, binds its list and executes it.
-    void Execute(const TSQLInfoCollection &info, bool checkList);
+    // Puts the statement into the query, binds its list and executes it. A table that keeps the
+    // audit trail is written through the audited path (its audit row and cut-off in the same
+    // transaction); key names the row of an update.
+    void Execute(const TSQLInfoCollection &info, bool checkList, TAuditOp op = TAuditOp::Insert,
+                 const QVariant &key = {});
 
     // Set by a descendant, which owns the record.
     TRecordObject *FSQLStruct = nullptr;
@@ -89,7 +93,7 @@ public:
         RequireRecordPerson(FRecord->Get(TRecordField::PersonID));
         if (!GenerateInsertSQL())
             return false;
-        Execute(FSQLInsertInfo, true);
+        Execute(FSQLInsertInfo, true, TAuditOp::Insert);
         return true;
     }
     // Updates the row whose key the record holds.
@@ -98,7 +102,7 @@ public:
         Q_UNUSED(sender);
         if (!GenerateUpdateSQL())
             return false;
-        Execute(FSQLUpdateInfo, true);
+        Execute(FSQLUpdateInfo, true, TAuditOp::Update, FRecord->Get(TRecordField::Key));
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "cutoffs.h"
+#include "audit/auditedwrite.h"
 #include "db/errors.h"
 #include "ui/messagedialog.h"
 #include "db/statementcatalogue.h"
@@ -157,7 +158,7 @@ bool TBaseTime4::SetDate4(const QDate &value)
         // No date clears the cut-off.
         FQuery.Param(QStringLiteral("date4"), value.isValid() ? QVariant(value) : QVariant())
             .Param(QStringLiteral("RecordID"), id);
-        FQuery.ExecSQL();
+        AuditedWrite(FQuery, QStringLiteral("tbl_MainParam"), TAuditOp::Update, id);
     } catch (const EKelvaroError &e) {
         ShowDbWarning(e, FParent);
         return false;

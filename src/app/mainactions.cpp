@@ -55,6 +55,8 @@ const QList<TActionDef> &TMainActions::Catalogue()
         {Q("acTimeCH"), Q("Встановлення часу \"Ч\""), {}, {}, Q("x-office-calendar")},
         {Q("acTimeCHQuestion"), Q("Встановлення часу \"Ч\" для опитування"), {}, {}, Q("x-office-calendar")},
         {Q("acTimeCHReg"), Q("Встановлення часу \"Ч\" для реєстрації"), {}, {}, Q("x-office-calendar")},
+        // Entry opened again after the cut-off for one person or department.
+        {Q("acEntryReopen"), Q("Повторне відкриття внесення"), {}, {}, Q("x-office-calendar")},
         {Q("acConfigureConnection"), Q("Налантування підключення"), {}, {}, Q("preferences-system")},
         {Q("acAdministrate"), Q("&Адміністрування"), {}, {}, Q("preferences-system")},
         {Q("acStatisticReportNo1"), Q("Статистичний звіт №1"), {}, {}, Q("x-office-spreadsheet")},
@@ -117,7 +119,7 @@ const QList<TMainActions::TContainer> &TMainActions::MainMenu()
         {Q("miData"), Q("Дані"), {Q("Action2"), Q("menu:miDataCalc")}},
         {Q("miSettings"), Q("Налаштування"),
          {Q("acConnectToServer"), Q("acConfigPanel"), Q("-"), Q("acSystemMessage"), Q("acTimeCH"),
-          Q("acTimeCHQuestion"), Q("acTimeCHReg"), Q("-"), Q("acConfigureConnection"), Q("acAdministrate"),
+          Q("acTimeCHQuestion"), Q("acTimeCHReg"), Q("acEntryReopen"), Q("-"), Q("acConfigureConnection"), Q("acAdministrate"),
           Q("acStatisticReportNo1"), Q("acStatisticReportPost"), Q("acDictionaryProfTraining")}},
         {Q("miRepStat"), Q("Статистичні звіти"),
          {Q("Action43"), Q("Action44"), Q("Action45"), Q("Action46"), Q("Action47"), Q("Action48"), Q("Action49"),
@@ -238,7 +240,7 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
     if (roles == TRoleSet(rlAdmin)) {
         add({"miUser", "acUserRegistration", "acUserDelete", "acAllowAccess", "acDiscardAccess"});
         add({"miRepGraph", "Action21", "Action12"}); graphs("Action11"); add({"Action14", "Action13", "Action35", "acRepCountUser"});
-        add({"miSettings", "acSystemMessage", "acTimeCH", "acTimeCHQuestion", "acTimeCHReg", "acConfigureConnection",
+        add({"miSettings", "acSystemMessage", "acTimeCH", "acTimeCHQuestion", "acTimeCHReg", "acEntryReopen", "acConfigureConnection",
              "acDictionaryProfTraining"});
         add({"acPriemKomis"}); statLists("actSuprovSite");
         // Report 4 has a window now; it sits with the other statistical reports of the administrator.

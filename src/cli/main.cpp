@@ -1,3 +1,4 @@
+#include "audit/auditlog.h"
 #include "db/admincommand.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     for (const auto &c : commands) {
         if (name == c.Name) {
             TAdminContext ctx{args, out, err};
+            // The audit trail names the command that wrote.
+            const TAuditSource source(QStringLiteral("kelvaro-admin ") + c.Name);
             const int rc = TAdminCommands::Run(c, ctx);
             out.flush();
             err.flush();

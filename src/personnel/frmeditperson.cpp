@@ -1,4 +1,5 @@
 #include "frmeditperson.h"
+#include "access/frmaudithistory.h"
 #include "stafflists.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
@@ -75,10 +76,13 @@ TFormEditPerson::TFormEditPerson(int aPersonID, QWidget *parent) : TfrmBase(pare
     btnNext = new QPushButton(QStringLiteral("Вперед"), this);
     btnRefresh = new QPushButton(QStringLiteral("Обновити"), this);
     btnClose = new QPushButton(QStringLiteral("Закрити"), this);
+    btnHistory = new QPushButton(QStringLiteral("Історія змін"), this);
+    btnHistory->setObjectName(QStringLiteral("btnHistory"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(btnPrev);
     bottom->addWidget(btnNext);
     bottom->addStretch();
+    bottom->addWidget(btnHistory);
     bottom->addWidget(btnRefresh);
     bottom->addWidget(btnClose);
     auto *main = new QVBoxLayout(this);
@@ -89,6 +93,10 @@ TFormEditPerson::TFormEditPerson(int aPersonID, QWidget *parent) : TfrmBase(pare
     connect(btnNext, &QPushButton::clicked, this, [this] { pcMain->setCurrentIndex(qMin(2, pcMain->currentIndex() + 1)); });
     connect(btnRefresh, &QPushButton::clicked, this, &TFormEditPerson::Reload);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHistory, &QPushButton::clicked, this, [this] {
+        ShowPersonHistory(FPersonID, QStringLiteral("%1 %2 %3").arg(edtSurname->text(), edtName->text(), edtPatronymic->text()).simplified(),
+                          this);
+    });
     connect(btnSave[0], &QPushButton::clicked, this, &TFormEditPerson::SavePassport);
     connect(btnSave[1], &QPushButton::clicked, this, &TFormEditPerson::SaveEducation);
     connect(btnSave[2], &QPushButton::clicked, this, &TFormEditPerson::SavePost);

@@ -33,6 +33,7 @@ public:
     // Per tab: "Редагувати", "Змінити", "Відміна".
     QPushButton *btnEdit[3] = {}, *btnSave[3] = {}, *btnCancel[3] = {};
     QPushButton *btnPrev = nullptr, *btnNext = nullptr, *btnRefresh = nullptr, *btnClose = nullptr;
+    QPushButton *btnHistory = nullptr; // "Історія змін" of the person and everything that is theirs
 
     // Reloads the person and returns every tab to viewing.
     void Reload();

@@ -1,4 +1,5 @@
 #include "personcard.h"
+#include "audit/auditedwrite.h"
 #include "access/person.h"
 #include "db/connector.h"
 #include "db/errors.h"
@@ -205,23 +206,23 @@ void TPersonCard::SavePassport(const TPersonCardData &card, const QString &login
     FQuery.Param(QStringLiteral("Birth_date"), birthDate.isValid() ? QVariant(birthDate) : QVariant(QMetaType(QMetaType::QDate)));
     FQuery.Param(QStringLiteral("Telephon"), telephon);
     FQuery.Param(QStringLiteral("Person_ID"), card.PersonID);
-    FQuery.ExecSQL();
+    AuditedWrite(FQuery, QStringLiteral("PERSON"), TAuditOp::Update, card.PersonID);
     if (card.LoginID >= 0) {
         FQuery.SetSQL(sqlSaveLogin);
         FQuery.Param(QStringLiteral("Login"), login);
         FQuery.Param(QStringLiteral("Id_aut"), card.LoginID);
-        FQuery.ExecSQL();
+        AuditedWrite(FQuery, QStringLiteral("AUTORIZACIA"), TAuditOp::Update, card.LoginID);
         if (!passwordHash.isEmpty()) {
             FQuery.SetSQL(sqlSavePassword);
             FQuery.Param(QStringLiteral("Password"), passwordHash);
             FQuery.Param(QStringLiteral("Id_aut"), card.LoginID);
-            FQuery.ExecSQL();
+            AuditedWrite(FQuery, QStringLiteral("AUTORIZACIA"), TAuditOp::Update, card.LoginID);
         }
         if (!phraseHash.isEmpty()) {
             FQuery.SetSQL(sqlSavePhrase);
             FQuery.Param(QStringLiteral("Restorat"), phraseHash);
             FQuery.Param(QStringLiteral("Id_aut"), card.LoginID);
-            FQuery.ExecSQL();
+            AuditedWrite(FQuery, QStringLiteral("AUTORIZACIA"), TAuditOp::Update, card.LoginID);
         }
     }
     scope.Commit();
@@ -245,11 +246,11 @@ void TPersonCard::SaveEducation(const TPersonCardData &card, int degreeID, int s
         FQuery.Param(QStringLiteral("ID_SN"), row);
     else
         FQuery.Param(QStringLiteral("Person_ID"), card.PersonID);
-    FQuery.ExecSQL();
+    AuditedWrite(FQuery, QStringLiteral("SN"), row >= 0 ? TAuditOp::Update : TAuditOp::Insert, row);
     FQuery.SetSQL(sqlSaveRank);
     FQuery.Param(QStringLiteral("Id_DVZ"), IdOrNull(rankID));
     FQuery.Param(QStringLiteral("Person_ID"), card.PersonID);
-    FQuery.ExecSQL();
+    AuditedWrite(FQuery, QStringLiteral("PERSON"), TAuditOp::Update, card.PersonID);
     scope.Commit();
 }
 
@@ -274,6 +275,6 @@ void TPersonCard::SavePost(const TPersonCardData &card, int rateID, int postType
     FQuery.Param(QStringLiteral("Id_DPPU_2"), IdOrNull(postSubTypeID));
     FQuery.Param(QStringLiteral("Id_DPPU_3"), IdOrNull(scopeID));
     FQuery.Param(QStringLiteral("Posada_ID"), card.PosadaID);
-    FQuery.ExecSQL();
+    AuditedWrite(FQuery, QStringLiteral("POSADA"), TAuditOp::Update, card.PosadaID);
     scope.Commit();
 }

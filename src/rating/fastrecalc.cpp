@@ -1,4 +1,5 @@
 #include "fastrecalc.h"
+#include "audit/auditlog.h"
 #include "db/bulkstatement.h"
 #include "db/connector.h"
 #include "db/errors.h"
@@ -125,14 +126,18 @@ public:
     virtual ~TBatchWriter() = default;
     void Add(const QVariantList &row)
     {
+        FAudit << AuditOf(row);
         FRows << row;
         if (FRows.size() == FChunk)
             Write();
     }
+    // Writes what is left, then one audit row per written row, appended in one go.
     void Finish()
     {
         if (!FRows.isEmpty())
             Write();
+        TAuditLog::Append(FDb, FAudit);
+        FAudit.clear();
     }
 
 protected:
@@ -142,6 +147,28 @@ protected:
     }
     // The statement for a batch of that many rows.
     virtual QString Text(qsizetype rows) const = 0;
+    // What the audit trail records of one row.
+    virtual TAuditEntry AuditOf(const QVariantList &row) const = 0;
+    // The audit entry of a row whose named columns get the values given.
+    TAuditEntry Entry(TAuditOp op, const QStringList &columns, const QVariantList &values, const QStringList &keyColumns) const
+    {
+        TAuditEntry e;
+        e.Table = FTable;
+        e.Op = op;
+        QVariantMap after;
+        QStringList key;
+        for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+            if (keyColumns.contains(columns[i]))
+                key << values[i].toString();
+            else
+                after.insert(columns[i], values[i]);
+            if (columns[i] == QLatin1String("Id_Person"))
+                e.SubjectId = values[i].toInt();
+        }
+        e.Key = key.join(QLatin1Char('/'));
+        e.Changes = TAuditLog::AuditChanges({}, after);
+        return e;
+    }
     bool RowAtATime() const { return FChunk == 1; }
 
     QString FTable;
@@ -163,6 +190,7 @@ private:
     int &FCounter;
     qsizetype FChunk;
     QList<QVariantList> FRows;
+    QList<TAuditEntry> FAudit;
     std::unique_ptr<TBulkStatement> FStatement;
     qsizetype FPreparedRows = 0;
 };
@@ -213,6 +241,17 @@ private:
             .arg(FTable, set.join(QLatin1Char(',')), QStringList(rows, tuple).join(QLatin1Char(',')),
                  where.join(QStringLiteral(" AND ")));
     }
+    TAuditEntry AuditOf(const QVariantList &row) const override
+    {
+        QStringList columns, keys;
+        for (const TUpdateColumn &c : FSet)
+            columns << c.Name;
+        for (const TUpdateColumn &c : FKeys) {
+            columns << c.Name;
+            keys << c.Name;
+        }
+        return Entry(TAuditOp::Update, columns, row, keys);
+    }
     QList<TUpdateColumn> FSet, FKeys;
 };
 
@@ -232,6 +271,11 @@ private:
                               + QLatin1Char(')');
         return QStringLiteral("INSERT INTO ") + FTable + QLatin1Char('(') + FColumns.join(QLatin1Char(','))
                + QStringLiteral(") VALUES ") + QStringList(rows, tuple).join(QLatin1Char(','));
+    }
+    TAuditEntry AuditOf(const QVariantList &row) const override
+    {
+        // A new rating row is known by its person and year until the server numbers it.
+        return Entry(TAuditOp::Insert, FColumns, row, {QStringLiteral("Id_Person"), QStringLiteral("Teach_years")});
     }
     QStringList FColumns;
 };

@@ -696,6 +696,75 @@ const char Migration7[] = R"SQL(
 ALTER TABLE SoftUpdate ADD COLUMN Signature TEXT;
 )SQL";
 
+// Who changed what: one row per audited write, chained by SHA-256 (each row's hash covers its
+// content and the previous row's hash), so an edit, removal or insertion behind the program's back
+// shows when the chain is walked. The unique predecessor makes a forked chain (two writers appending
+// after the same row) fail loudly instead of being stored. EntryReopening lets an administrator open
+// entry again after the data-entry cut-off for one person or one department until an end date.
+const char Migration8[] = R"SQL(
+CREATE TABLE AuditLog (
+  Id_Audit INTEGER PRIMARY KEY,
+  ChangedAt TEXT NOT NULL,
+  Login TEXT COLLATE BINARY,
+  Actor_ID INTEGER,
+  Subject_ID INTEGER,
+  Source TEXT,
+  TableName TEXT NOT NULL,
+  RowKey TEXT NOT NULL,
+  Operation TEXT NOT NULL,
+  Changes TEXT NOT NULL,
+  PrevHash TEXT NOT NULL,
+  RowHash TEXT NOT NULL
+);
+CREATE UNIQUE INDEX UX_AuditLog_Prev ON AuditLog (PrevHash);
+CREATE INDEX IX_AuditLog_Row ON AuditLog (TableName, RowKey);
+CREATE INDEX IX_AuditLog_Subject ON AuditLog (Subject_ID);
+
+CREATE TABLE EntryReopening (
+  Id_Reopening INTEGER PRIMARY KEY,
+  Person_ID INTEGER,
+  DOSU_1_ID_SP INTEGER,
+  Reason TEXT NOT NULL,
+  EndDate TEXT NOT NULL,
+  OpenedBy TEXT,
+  OpenedAt TEXT
+);
+)SQL";
+
+// The database itself refuses activity records written after the data-entry cut-off (time4 of the
+// first tbl_MainParam row, on or after today's date) unless entry was opened again for the record's
+// person or a department of one of the person's posts; so a second program is refused as well.
+// Confirmation marks (IsMerovit) stay writable: heads confirm after entry has closed.
+void Exec(QSqlDatabase &db, const QString &sql);
+
+void CreateCutOffTriggers(QSqlDatabase &db)
+{
+    const QString closed = QStringLiteral(
+        "EXISTS (SELECT 1 FROM tbl_MainParam m WHERE m.id = (SELECT min(id) FROM tbl_MainParam) "
+        "AND m.time4 IS NOT NULL AND date(m.time4) IS NOT NULL AND date('now', 'localtime') >= date(m.time4)) "
+        "AND NOT EXISTS (SELECT 1 FROM EntryReopening r WHERE date(r.EndDate) >= date('now', 'localtime') "
+        "AND (r.Person_ID = %1.Person_ID OR r.DOSU_1_ID_SP IN "
+        "(SELECT p.DOSU_1_ID_SP FROM POSADA p WHERE p.Person_ID = %1.Person_ID)))");
+    const QString raise = QStringLiteral(
+        "BEGIN SELECT RAISE(ABORT, 'Внесення та зміну записів закрито: настав час \"Ч\". "
+        "Адміністратор може відкрити внесення для працівника або кафедри.'); END");
+    for (const char *t : {"NAVMET", "ORGVYX", "NAUINOV"}) {
+        const QString table = QString::fromLatin1(t);
+        QString columns = QStringLiteral("Teach_years, Person_ID, Work_kind_%1, Id_%1_1, Work_kind, Name_Work_kind, "
+                                         "Time, Quantity, Quantity_Percent, Result, Date_system, Id_SubTree, "
+                                         "Edit_Work, Quantity_edit, Quantity_Percent_edit, Data")
+                              .arg(table);
+        if (table == QLatin1String("NAUINOV"))
+            columns += QStringLiteral(", Work_kind_NAUINOV_2");
+        Exec(db, QStringLiteral("CREATE TRIGGER TR_%1_CutOffInsert BEFORE INSERT ON %1 WHEN %2 %3")
+                     .arg(table, closed.arg(QStringLiteral("NEW")), raise));
+        Exec(db, QStringLiteral("CREATE TRIGGER TR_%1_CutOffUpdate BEFORE UPDATE OF %2 ON %1 WHEN (%3) OR (%4) %5")
+                     .arg(table, columns, closed.arg(QStringLiteral("NEW")), closed.arg(QStringLiteral("OLD")), raise));
+        Exec(db, QStringLiteral("CREATE TRIGGER TR_%1_CutOffDelete BEFORE DELETE ON %1 WHEN %2 %3")
+                     .arg(table, closed.arg(QStringLiteral("OLD")), raise));
+    }
+}
+
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
 // temporary table of the three names for every statement that writes the row, once per column:
 // several times the cost of the write itself. The two-name complement is compared in place and
@@ -760,6 +829,7 @@ const QList<TMigration> &TMigrations::All()
         {5, QStringLiteral("Унікальні ключі"), QString::fromUtf8(Migration5)},
         {6, QStringLiteral("Невдалі спроби входу"), QString::fromUtf8(Migration6)},
         {7, QStringLiteral("Підписи оновлень"), QString::fromUtf8(Migration7)},
+        {8, QStringLiteral("Журнал змін і закриття внесення"), QString::fromUtf8(Migration8), CreateCutOffTriggers},
     };
     return list;
 }

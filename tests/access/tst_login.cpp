@@ -213,6 +213,24 @@ private slots:
                  TLoginThrottle::FreeFailures);
     }
 
+    // Keys that never succeed do not stay for ever: a failure drops rows whose last failure is more
+    // than 30 days old, and keeps younger ones.
+    void oldFailuresOfLoginsThatNeverSucceedArePruned()
+    {
+        TLoginThrottle throttle;
+        throttle.Attempt(TThrottleScope::Login, QStringLiteral("forgotten"));
+        throttle.Attempt(TThrottleScope::Login, QStringLiteral("recent"));
+        AgeLoginFailures(31 * 24 * 3600, QStringLiteral("forgotten"));
+        AgeLoginFailures(29 * 24 * 3600, QStringLiteral("recent"));
+        throttle.Attempt(TThrottleScope::Login, QStringLiteral("someone"));
+        auto count = [](const QString &login) {
+            return Scalar(QStringLiteral("SELECT COUNT(*) FROM LoginFailures WHERE Login = :L"), {{QStringLiteral("L"), login}}).toInt();
+        };
+        QCOMPARE(count(QStringLiteral("forgotten")), 0);
+        QCOMPARE(count(QStringLiteral("recent")), 1);
+        QCOMPARE(count(QStringLiteral("someone")), 1);
+    }
+
     // An unknown login, a login whose hash is cheap and a real account all spend about one
     // interactive-cost hash check, so the time does not tell which logins exist.
     void attemptTimeDoesNotTellWhetherALoginExists()

@@ -68,7 +68,7 @@ private slots:
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Дані", "Налаштування", "Статистичні звіти", "Допомога"}
             << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
                                   "actSuprovSite", "acSystemMessage", "acTimeCH",
-                                  "acTimeCHQuestion", "acTimeCHReg", "acUserRegistration", "acUserDelete",
+                                  "acTimeCHQuestion", "acTimeCHReg", "acEntryReopen", "acUserRegistration", "acUserDelete",
                                   "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf", "actSenvit",
                                   "actSenvitNPP", "acSenvitRationg",
                                   "actStaffRatingUni", "Action47", "Action49", "Action53", "actRepQuantRollMater", "Action21", "Action12", "Action11",

@@ -163,7 +163,7 @@ private slots:
                                    "Action3", "acAdministrate", "acConfigureConnection", "acDictionaryProfTraining", "acDiscardAccess",
                                    "acNaukometriaCit", "acNaukometriaId", "acPriemKomis", "acRepCountUser",
                                    "acSenvitRationg", "acSystemMessage", "acTimeCH", "acTimeCHQuestion",
-                                   "acTimeCHReg", "acUserDelete", "acUserRegistration", "actRepQuantRollMater",
+                                   "acTimeCHReg", "acEntryReopen", "acUserDelete", "acUserRegistration", "actRepQuantRollMater",
                                    "actSenvit", "actSenvitNPP", "actStaffRatingUni", "actSuprovSite"})
             << QStringLiteral("Адміністратор АІС Кельваро");
         QTest::newRow("methodology administrator")

@@ -983,6 +983,104 @@ CREATE TABLE dbo.LoginFailures (
 );
 GO
 
+-- Who changed what: one row per audited write, chained by SHA-256; the unique predecessor keeps
+-- two writers from forking the chain. EntryReopening opens entry after the cut-off again.
+CREATE TABLE dbo.AuditLog (
+  Id_Audit bigint IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  ChangedAt varchar(19) NOT NULL,
+  Login nvarchar(255) COLLATE Cyrillic_General_CS_AS NULL,
+  Actor_ID int NULL,
+  Subject_ID int NULL,
+  Source nvarchar(255) NULL,
+  TableName varchar(64) NOT NULL,
+  RowKey varchar(64) NOT NULL,
+  Operation varchar(1) NOT NULL,
+  Changes nvarchar(max) NOT NULL,
+  PrevHash varchar(64) NOT NULL,
+  RowHash varchar(64) NOT NULL
+);
+CREATE UNIQUE INDEX UX_AuditLog_Prev ON dbo.AuditLog (PrevHash);
+CREATE INDEX IX_AuditLog_Row ON dbo.AuditLog (TableName, RowKey);
+CREATE INDEX IX_AuditLog_Subject ON dbo.AuditLog (Subject_ID);
+GO
+
+CREATE TABLE dbo.EntryReopening (
+  Id_Reopening int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  Person_ID int NULL,
+  DOSU_1_ID_SP int NULL,
+  Reason nvarchar(max) NOT NULL,
+  EndDate date NOT NULL,
+  OpenedBy nvarchar(255) NULL,
+  OpenedAt datetime NULL
+);
+GO
+
+-- Records written after the data-entry cut-off are refused unless entry was opened again for the
+-- person or one of the person's departments; confirmation marks stay writable.
+CREATE TRIGGER dbo.TR_NAVMET_CutOff ON dbo.NAVMET AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  IF EXISTS (SELECT 1 FROM inserted) AND EXISTS (SELECT 1 FROM deleted) AND NOT (UPDATE([Teach_years]) OR UPDATE([Person_ID]) OR UPDATE([Work_kind_NAVMET]) OR UPDATE([Id_NAVMET_1]) OR UPDATE([Work_kind]) OR UPDATE([Name_Work_kind]) OR UPDATE([Time]) OR UPDATE([Quantity]) OR UPDATE([Quantity_Percent]) OR UPDATE([Result]) OR UPDATE([Date_system]) OR UPDATE([Id_SubTree]) OR UPDATE([Edit_Work]) OR UPDATE([Quantity_edit]) OR UPDATE([Quantity_Percent_edit]) OR UPDATE([Data]))
+    RETURN;
+  DECLARE @cut date = (SELECT TOP 1 CAST(time4 AS date) FROM dbo.tbl_MainParam ORDER BY id);
+  IF @cut IS NULL OR CAST(GETDATE() AS date) < @cut
+    RETURN;
+  IF EXISTS (SELECT 1 FROM (SELECT Person_ID FROM inserted UNION SELECT Person_ID FROM deleted) w
+             WHERE NOT EXISTS (SELECT 1 FROM dbo.EntryReopening r WHERE r.EndDate >= CAST(GETDATE() AS date)
+                               AND (r.Person_ID = w.Person_ID OR r.DOSU_1_ID_SP IN
+                                    (SELECT p.DOSU_1_ID_SP FROM dbo.POSADA p WHERE p.Person_ID = w.Person_ID))))
+  BEGIN
+    RAISERROR(N'Внесення та зміну записів закрито: настав час "Ч". Адміністратор може відкрити внесення для працівника або кафедри.', 16, 1);
+    ROLLBACK TRANSACTION;
+    RETURN;
+  END
+END
+GO
+
+-- Records written after the data-entry cut-off are refused unless entry was opened again for the
+-- person or one of the person's departments; confirmation marks stay writable.
+CREATE TRIGGER dbo.TR_ORGVYX_CutOff ON dbo.ORGVYX AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  IF EXISTS (SELECT 1 FROM inserted) AND EXISTS (SELECT 1 FROM deleted) AND NOT (UPDATE([Teach_years]) OR UPDATE([Person_ID]) OR UPDATE([Work_kind_ORGVYX]) OR UPDATE([Id_ORGVYX_1]) OR UPDATE([Work_kind]) OR UPDATE([Name_Work_kind]) OR UPDATE([Time]) OR UPDATE([Quantity]) OR UPDATE([Quantity_Percent]) OR UPDATE([Result]) OR UPDATE([Date_system]) OR UPDATE([Id_SubTree]) OR UPDATE([Edit_Work]) OR UPDATE([Quantity_edit]) OR UPDATE([Quantity_Percent_edit]) OR UPDATE([Data]))
+    RETURN;
+  DECLARE @cut date = (SELECT TOP 1 CAST(time4 AS date) FROM dbo.tbl_MainParam ORDER BY id);
+  IF @cut IS NULL OR CAST(GETDATE() AS date) < @cut
+    RETURN;
+  IF EXISTS (SELECT 1 FROM (SELECT Person_ID FROM inserted UNION SELECT Person_ID FROM deleted) w
+             WHERE NOT EXISTS (SELECT 1 FROM dbo.EntryReopening r WHERE r.EndDate >= CAST(GETDATE() AS date)
+                               AND (r.Person_ID = w.Person_ID OR r.DOSU_1_ID_SP IN
+                                    (SELECT p.DOSU_1_ID_SP FROM dbo.POSADA p WHERE p.Person_ID = w.Person_ID))))
+  BEGIN
+    RAISERROR(N'Внесення та зміну записів закрито: настав час "Ч". Адміністратор може відкрити внесення для працівника або кафедри.', 16, 1);
+    ROLLBACK TRANSACTION;
+    RETURN;
+  END
+END
+GO
+
+-- Records written after the data-entry cut-off are refused unless entry was opened again for the
+-- person or one of the person's departments; confirmation marks stay writable.
+CREATE TRIGGER dbo.TR_NAUINOV_CutOff ON dbo.NAUINOV AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  IF EXISTS (SELECT 1 FROM inserted) AND EXISTS (SELECT 1 FROM deleted) AND NOT (UPDATE([Teach_years]) OR UPDATE([Person_ID]) OR UPDATE([Work_kind_NAUINOV]) OR UPDATE([Id_NAUINOV_1]) OR UPDATE([Work_kind]) OR UPDATE([Name_Work_kind]) OR UPDATE([Time]) OR UPDATE([Quantity]) OR UPDATE([Quantity_Percent]) OR UPDATE([Result]) OR UPDATE([Date_system]) OR UPDATE([Id_SubTree]) OR UPDATE([Edit_Work]) OR UPDATE([Quantity_edit]) OR UPDATE([Quantity_Percent_edit]) OR UPDATE([Data]) OR UPDATE([Work_kind_NAUINOV_2]))
+    RETURN;
+  DECLARE @cut date = (SELECT TOP 1 CAST(time4 AS date) FROM dbo.tbl_MainParam ORDER BY id);
+  IF @cut IS NULL OR CAST(GETDATE() AS date) < @cut
+    RETURN;
+  IF EXISTS (SELECT 1 FROM (SELECT Person_ID FROM inserted UNION SELECT Person_ID FROM deleted) w
+             WHERE NOT EXISTS (SELECT 1 FROM dbo.EntryReopening r WHERE r.EndDate >= CAST(GETDATE() AS date)
+                               AND (r.Person_ID = w.Person_ID OR r.DOSU_1_ID_SP IN
+                                    (SELECT p.DOSU_1_ID_SP FROM dbo.POSADA p WHERE p.Person_ID = w.Person_ID))))
+  BEGIN
+    RAISERROR(N'Внесення та зміну записів закрито: настав час "Ч". Адміністратор може відкрити внесення для працівника або кафедри.', 16, 1);
+    ROLLBACK TRANSACTION;
+    RETURN;
+  END
+END
+GO
+
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (2, N'Представлення');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (3, N'Індекси річних сум');
@@ -990,4 +1088,5 @@ INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (4, N'Швидші �
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікальні ключі');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (6, N'Невдалі спроби входу');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (7, N'Підписи оновлень');
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (8, N'Журнал змін і закриття внесення');
 GO

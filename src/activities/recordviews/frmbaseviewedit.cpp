@@ -1,5 +1,7 @@
 #include "frmbaseviewedit.h"
 #include "access/person.h"
+#include "access/frmaudithistory.h"
+#include "audit/auditedwrite.h"
 #include "db/errors.h"
 #include "ui/messagedialog.h"
 #include "db/serverinfo.h"
@@ -182,20 +184,24 @@ TfrmBaseViewEdit::TfrmBaseViewEdit(QWidget *parent) : TfrmBaseView(parent)
     acSave = action(QStringLiteral("&Зберегти"), QStringLiteral("acSave"), &TfrmBaseViewEdit::Save);
     acDelete = action(QStringLiteral("&Видалити"), QStringLiteral("acDelete"), &TfrmBaseViewEdit::Delete);
     acCancel = action(QStringLiteral("&Відміна"), QStringLiteral("acCancel"), &TfrmBaseViewEdit::Cancel);
+    acHistory = action(QStringLiteral("Історія з&мін"), QStringLiteral("acHistory"), &TfrmBaseViewEdit::History);
     btnEdit = MakeButton(acEdit, this);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnSave = MakeButton(acSave, this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnDelete = MakeButton(acDelete, this);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnHistory = MakeButton(acHistory, this);
+    btnHistory->setObjectName(QStringLiteral("btnHistory"));
     const int at = FButtonLayout->indexOf(btnRefresh);
+    FButtonLayout->insertWidget(at, btnHistory);
     FButtonLayout->insertWidget(at, btnDelete);
     FButtonLayout->insertWidget(at, btnSave);
     FButtonLayout->insertWidget(at, btnEdit);
 
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
-    pmGrid->addActions({acEdit, acCancel, acSave, acDelete});
+    pmGrid->addActions({acEdit, acCancel, acSave, acDelete, acHistory});
     pmGrid->addSeparator();
     pmGrid->addAction(acRefresh);
     pmGrid->addSeparator();
@@ -252,6 +258,7 @@ void TfrmBaseViewEdit::UpdateActions()
     acSave->setEnabled(!empty && FEditing);
     acCancel->setEnabled(!empty && FEditing);
     acDelete->setEnabled(!empty);
+    acHistory->setEnabled(!empty);
     // A refresh would drop the typed values; it waits until they are saved or cancelled.
     acRefresh->setEnabled(!FEditing);
     const bool controls = !empty && FEditing;
@@ -333,7 +340,8 @@ void TfrmBaseViewEdit::Save()
     update.Param(QStringLiteral("Data"), Now());
     update.Param(QStringLiteral("ID"), key);
     update.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
-    const int changed = update.ExecSQL();
+    // A refusal (the cut-off, a database error) leaves the window in edit mode with what was typed.
+    const int changed = AuditedWrite(update, table.Table, TAuditOp::Update, key).Rows;
     if (changed == 0)
         ShowWarning(QStringLiteral("Запис не знайдено серед ваших записів (його могли видалити). Зміни не збережено."),
                     this);
@@ -364,9 +372,18 @@ void TfrmBaseViewEdit::Delete()
     del.SetSQL(table.SQL.Delete);
     del.Param(QStringLiteral("Value"), key);
     del.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
-    del.ExecSQL();
+    AuditedWrite(del, table.Table, TAuditOp::Delete, key);
     Refresh();
     SetEditMode(false);
+}
+
+void TfrmBaseViewEdit::History()
+{
+    const TRecordTable &table = CheckedTable(TableName());
+    const QVariant key = CurrentValue(table.ViewKey);
+    if (key.toString().isEmpty())
+        return;
+    ShowRecordHistory(table.Table, key, this);
 }
 
 // ---- the category windows -------------------------------------------------------------------

@@ -22,6 +22,8 @@ public:
     void Save();
     void Cancel();
     void Delete();
+    // "Історія змін" of the record under the cursor.
+    void History();
 
     bool IsEditing() const { return FEditing; }
 
@@ -34,10 +36,12 @@ public:
     QAction *acEdit;
     QAction *acSave;
     QAction *acDelete;
+    QAction *acHistory;
     QAction *acCancel;
     QToolButton *btnEdit;
     QToolButton *btnSave;
     QToolButton *btnDelete;
+    QToolButton *btnHistory;
     QMenu *pmGrid;
 
     // Where the change time of a corrected record comes from (the server's date and time; tests

@@ -1,4 +1,5 @@
 #include "frmconfirmmerovit.h"
+#include "audit/auditedwrite.h"
 #include "access/actionhandlers.h"
 #include "access/modalrunner.h"
 #include "access/person.h"
@@ -378,7 +379,8 @@ void TfrmConfirmMerovit::SaveChanges()
                 update.Param(QStringLiteral("ID"), mdData.Value(row, QStringLiteral("ID")).toLongLong());
                 update.Param(QStringLiteral("IsMerovit"), value.toInt());
                 update.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
-                update.ExecSQL();
+                AuditedWrite(update, table->Table, TAuditOp::Update, mdData.Value(row, QStringLiteral("ID")).toLongLong(),
+                             true);
             }
         });
     }
