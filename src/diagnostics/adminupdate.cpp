@@ -3,7 +3,7 @@
 // package published into SoftUpdate. The secret key stays in the administrator's file and never
 // reaches the database or the output.
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -70,10 +70,9 @@ int AdminPublishUpdate(TAdminContext &ctx)
                    "--key SECRETFILE [--product NAME]\n";
         return 2;
     }
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    TAdminScope scope(path, TAdminScope::TAccess::Write, QStringLiteral("kelvaro.admin.publish"));
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     const QStringList parts = version.split(QLatin1Char('.'));
     bool numeric = parts.size() == 4;
     for (const QString &p : parts) {
@@ -95,14 +94,13 @@ int AdminPublishUpdate(TAdminContext &ctx)
         ctx.Err << "Не вдалося прочитати файл ключа: " << keyFile << "\n";
         return 1;
     }
-    const QString name = QStringLiteral("kelvaro.admin.publish");
     int rc = 0;
     try {
         const QByteArray data = package.readAll();
         const QString hash = FileSha256Hex(file);
         const QString signature = TUpdateSignature::Sign(product, version, hash,
                                                          TUpdateSignature::KeyFromText(QString::fromLatin1(key.readAll())));
-        QSqlDatabase db = TAdminDatabase::Open(path, name, false);
+        QSqlDatabase db = scope.Open();
         TTransaction tx(db);
         TQuery q(db);
         q.SetSQL(sqlPublish);
@@ -120,7 +118,6 @@ int AdminPublishUpdate(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\n";
         rc = 1;
     }
-    TConnector::CloseNamed(name);
     return rc;
 }
 

@@ -2,6 +2,7 @@
 // with the rows of a UTF-8 CSV file; a file with one bad row imports nothing.
 #include "registerimport.h"
 #include "db/admincommand.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include <QFile>
@@ -20,10 +21,9 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << kUsage;
         return 2;
     }
-    if (!QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    TAdminScope scope(path, TAdminScope::TAccess::Write, QStringLiteral("kelvaro.import.register"));
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     QFile file(csv);
     if (!file.open(QIODevice::ReadOnly)) {
         ctx.Err << "Не вдалося відкрити файл " << csv << ": " << file.errorString() << "\n";
@@ -37,13 +37,9 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << "Нічого не імпортовано.\n";
         return 1;
     }
-    const QString connection = QStringLiteral("kelvaro.import.register");
     int rc = 0;
     try {
-        TConnectionInfo info;
-        info.FKind = TSqlEngine::seSQLite;
-        info.FServer = path;
-        QSqlDatabase db = TConnector::OpenNamed(info, connection);
+        QSqlDatabase db = scope.Open();
         const TRegisterImportResult r = TRegisterImport::Import(db, rows);
         ctx.Out << "Реєстр співробітників імпортовано\n"
                 << "  співробітників: " << r.Employees << "\n"
@@ -53,7 +49,6 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\nНічого не імпортовано.\n";
         rc = 1;
     }
-    TConnector::CloseNamed(connection);
     return rc;
 }
 
