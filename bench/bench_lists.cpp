@@ -286,18 +286,21 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto option = [&](const QString &name, int fallback) {
-        const int i = args.indexOf(name);
-        return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-    };
+    TBenchArguments args(QStringLiteral(
+        "Times the rating lists, sheets and manual-rating lists of a generated university (query, grid, PDF) "
+        "on the embedded file and on a private server cluster."));
+    args.AddNumber(QStringLiteral("staff"), QStringLiteral("members of the staff"), 3000);
+    args.AddNumber(QStringLiteral("departments"), QStringLiteral("departments"), 100);
+    args.AddNumber(QStringLiteral("records"), QStringLiteral("activity records per person and year"), 40);
+    args.AddNumber(QStringLiteral("repeat"), QStringLiteral("runs of each list (the median is shown)"), 7);
+    args.Process(app);
     TUniversitySpec spec;
-    spec.Staff = option(QStringLiteral("--staff"), 3000);
-    spec.Departments = option(QStringLiteral("--departments"), 100);
-    spec.RecordsPerYear = option(QStringLiteral("--records"), 40);
+    spec.Staff = args.Number(QStringLiteral("staff"));
+    spec.Departments = args.Number(QStringLiteral("departments"));
+    spec.RecordsPerYear = args.Number(QStringLiteral("records"));
     spec.Years = {QStringLiteral("2017-2018"), QStringLiteral("2018-2019")};
     const QString year = spec.Years.last();
-    const int repeat = std::max(1, option(QStringLiteral("--repeat"), 7));
+    const int repeat = args.Number(QStringLiteral("repeat"));
     SetTemplateSearchDirs({QStringLiteral(KELVARO_SOURCE_DIR "/data")});
 
     QTemporaryDir dir;

@@ -151,23 +151,28 @@ void Report(const TMeasured &r)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto option = [&](const QString &name, int fallback) {
-        const int i = args.indexOf(name);
-        return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-    };
+    TBenchArguments args(QStringLiteral(
+        "Times the recalculation of a generated university's ratings: per person, per person in one transaction "
+        "and in one pass, on the embedded file and on a private server cluster."));
+    args.AddNumber(QStringLiteral("staff"), QStringLiteral("members of the staff"), 3000);
+    args.AddNumber(QStringLiteral("departments"), QStringLiteral("departments"), 100);
+    args.AddNumber(QStringLiteral("records"), QStringLiteral("activity records per person and year"), 40);
+    args.AddNumber(QStringLiteral("repeat"), QStringLiteral("runs of each method on the embedded file"), 5);
+    args.AddNumber(QStringLiteral("server-repeat"), QStringLiteral("runs of each method on the server"), 3);
+    args.AddSwitch(QStringLiteral("keep"), QStringLiteral("keep the generated file as /tmp/kelvaro-bench-rating.db"));
+    args.Process(app);
     TUniversitySpec spec;
-    spec.Staff = option(QStringLiteral("--staff"), 3000);
-    spec.Departments = option(QStringLiteral("--departments"), 100);
-    spec.RecordsPerYear = option(QStringLiteral("--records"), 40);
+    spec.Staff = args.Number(QStringLiteral("staff"));
+    spec.Departments = args.Number(QStringLiteral("departments"));
+    spec.RecordsPerYear = args.Number(QStringLiteral("records"));
     spec.Years = {QStringLiteral("2014-2015"), QStringLiteral("2015-2016"), QStringLiteral("2016-2017"),
                   QStringLiteral("2017-2018"), QStringLiteral("2018-2019")};
     spec.SecondPostShare = 0.4;
     const QString year = spec.Years.last();
 
-    const int repeat = std::max(1, option(QStringLiteral("--repeat"), 5));
+    const int repeat = args.Number(QStringLiteral("repeat"));
     // On the server the per-person method costs a round trip per statement: fewer repetitions.
-    const int serverRepeat = std::max(1, option(QStringLiteral("--server-repeat"), 3));
+    const int serverRepeat = args.Number(QStringLiteral("server-repeat"));
 
     QTemporaryDir dir;
     const QString generated = dir.filePath(QStringLiteral("generated.db"));
@@ -183,7 +188,7 @@ int main(int argc, char *argv[])
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         TConnector::CloseNamed(QStringLiteral("gen"));
-        if (args.contains(QStringLiteral("--keep"))) {
+        if (args.Switch(QStringLiteral("keep"))) {
             QFile::remove(QStringLiteral("/tmp/kelvaro-bench-rating.db"));
             QFile::copy(generated, QStringLiteral("/tmp/kelvaro-bench-rating.db"));
         }

@@ -2,10 +2,13 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/transaction.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 // What GenerateUniversity (and the lists benchmark) fill, parents first.
@@ -25,6 +28,39 @@ void Exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 }
 
 } // namespace
+
+TBenchArguments::TBenchArguments(const QString &description)
+{
+    FParser.setApplicationDescription(description);
+    FParser.addHelpOption();
+}
+
+void TBenchArguments::AddNumber(const QString &name, const QString &description, int fallback)
+{
+    FParser.addOption(QCommandLineOption(name, description + QStringLiteral(" (default %1)").arg(fallback),
+                                         QStringLiteral("n"), QString::number(fallback)));
+    FNumbers.insert(name, fallback);
+}
+
+void TBenchArguments::AddSwitch(const QString &name, const QString &description)
+{
+    FParser.addOption(QCommandLineOption(name, description));
+}
+
+void TBenchArguments::Process(const QCoreApplication &app)
+{
+    FParser.process(app);
+    for (auto it = FNumbers.begin(); it != FNumbers.end(); ++it) {
+        bool ok = false;
+        const int v = FParser.value(it.key()).toInt(&ok);
+        if (!ok || v < 1) {
+            fprintf(stderr, "--%s: a positive whole number, not \"%s\"\n", qPrintable(it.key()),
+                    qPrintable(FParser.value(it.key())));
+            ::exit(2);
+        }
+        it.value() = v;
+    }
+}
 
 std::optional<TBenchServer> TBenchServer::Start(const QString &stateFolder, QString *why)
 {

@@ -3,9 +3,30 @@
 // own (or the test run's, when KELVARO_TEST_PG names one), and the generated university copied into
 // a server database, from which each measured run gets a fresh copy.
 #include "common/pgcluster.h"
+#include <QCommandLineParser>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
+
+class QCoreApplication;
+
+// A benchmark's command line: whole-number options with their defaults and switches. --help prints
+// them and ends the program before any run; an unknown option or a value that is not a positive
+// whole number ends it with the reason.
+class TBenchArguments {
+public:
+    explicit TBenchArguments(const QString &description);
+    void AddNumber(const QString &name, const QString &description, int fallback);
+    void AddSwitch(const QString &name, const QString &description);
+    void Process(const QCoreApplication &app);
+    int Number(const QString &name) const { return FNumbers.value(name); }
+    bool Switch(const QString &name) const { return FParser.isSet(name); }
+
+private:
+    QCommandLineParser FParser;
+    QMap<QString, int> FNumbers;
+};
 
 class TBenchServer {
 public:

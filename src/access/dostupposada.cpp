@@ -11,9 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString &sqlFio = KELVARO_SQL("DostupPosada.Fio",
-    "SELECT PERSON.Surname +' '+PERSON.Name+' '+PERSON.Patronymic as fio FROM PERSON WHERE PERSON.Person_ID = "
-    ":PersonID");
 const QString &sqlGroups = KELVARO_SQL("DostupPosada.Groups",
     "SELECT DPPU4_1.T_PPU, DPPU4_1.id_DPPU4_1 FROM DPPU4_1 ORDER BY DPPU4_1.id_DPPU4_1");
 const QString &sqlPositions = KELVARO_SQL("DostupPosada.Positions",
@@ -22,15 +19,10 @@ const QString &sqlThird = KELVARO_SQL("DostupPosada.Third",
     "SELECT __SDPU, id_DPPU4_3 FROM DPPU4_3 WHERE DPPU4_3.id_DPPU4_2 = :PositionID ORDER BY id_DPPU4_3");
 } // namespace
 
-TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent) : QDialog(parent), FPersonID(aPersonID)
+TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent)
+    : TPersonDialog(aPersonID, QStringLiteral("Dostup_posada"), QStringLiteral("Надання доступу за посадою"), parent),
+      FPersonID(aPersonID)
 {
-    setObjectName(QStringLiteral("Dostup_posada"));
-    setWindowTitle(QStringLiteral("Надання доступу за посадою"));
-    lblFIO = new QLabel(this);
-    lblFIO->setObjectName(QStringLiteral("lblFIO"));
-    QFont f = lblFIO->font();
-    f.setBold(true);
-    lblFIO->setFont(f);
     cbGroup = new QComboBox(this);
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
     cbPosition = new QComboBox(this);
@@ -39,27 +31,10 @@ TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent) : QDialog(parent)
     cbThird->setObjectName(QStringLiteral("cbThird"));
     for (QComboBox *b : {cbGroup, cbPosition, cbThird})
         b->setMinimumWidth(360);
-    btnSave = new QPushButton(QStringLiteral("Зберегти"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("Закрити"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(lblFIO);
-    main->addWidget(cbGroup);
-    main->addWidget(cbPosition);
-    main->addWidget(cbThird);
-    main->addStretch();
-    main->addLayout(buttons);
-
-    FQuery.SetSQL(sqlFio);
-    FQuery.Param(QStringLiteral("PersonID"), FPersonID);
-    FQuery.Open();
-    lblFIO->setText(FQuery.Eof() ? QString() : FQuery.Field(0).toString());
-    FQuery.Close();
+    Body()->addWidget(cbGroup);
+    Body()->addWidget(cbPosition);
+    Body()->addWidget(cbThird);
+    Body()->addStretch();
 
     Fill(cbGroup, sqlGroups, QString(), 0);
     cbGroup->setCurrentIndex(-1);
@@ -70,7 +45,6 @@ TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent) : QDialog(parent)
     connect(cbPosition, &QComboBox::activated, this, &TDostup_posada::PositionChosen);
     connect(cbThird, &QComboBox::activated, this, &TDostup_posada::ThirdChosen);
     connect(btnSave, &QPushButton::clicked, this, &TDostup_posada::SaveClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TDostup_posada::Fill(QComboBox *box, const QString &sql, const QString &param, int value)

@@ -2,24 +2,19 @@
 // Granting the leading position of a person: group, position and an optional third level, each
 // list filled from the choice above it. Items carry their identifiers; nothing is looked up by name.
 #include "accessrights.h"
+#include "persondialog.h"
 #include "db/query.h"
-#include <QDialog>
 
 class QComboBox;
-class QLabel;
-class QPushButton;
 
-class TDostup_posada : public QDialog {
+class TDostup_posada : public TPersonDialog {
     Q_OBJECT
 public:
     TDostup_posada(int aPersonID, QWidget *parent = nullptr);
 
-    QLabel *lblFIO = nullptr;
     QComboBox *cbGroup = nullptr;
     QComboBox *cbPosition = nullptr;
     QComboBox *cbThird = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnClose = nullptr;
 
     int FGroupID = 0;
     int FPositionID = 0;

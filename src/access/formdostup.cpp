@@ -10,16 +10,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TFormDostup::TFormDostup(int aPersonID, QWidget *parent) : QDialog(parent), FPersonID(aPersonID)
+TFormDostup::TFormDostup(int aPersonID, QWidget *parent)
+    : TPersonDialog(aPersonID, QStringLiteral("FormDostup"), QStringLiteral("Надання доступу"), parent),
+      FPersonID(aPersonID)
 {
-    setObjectName(QStringLiteral("FormDostup"));
-    setWindowTitle(QStringLiteral("Надання доступу"));
-    lblFIO = new QLabel(this);
-    lblFIO->setObjectName(QStringLiteral("lblFIO"));
-    QFont f = lblFIO->font();
-    f.setBold(true);
-    lblFIO->setFont(f);
-
     auto *gbGrant = new QGroupBox(QStringLiteral("Надати доступ до даних НПП:"), this);
     auto *grant = new QVBoxLayout(gbGrant);
     rbDepartment = new QRadioButton(QStringLiteral("Відповідальний за рейтинг по кафедрі"), gbGrant);
@@ -34,36 +28,19 @@ TFormDostup::TFormDostup(int aPersonID, QWidget *parent) : QDialog(parent), FPer
     deny->addWidget(rbDeny);
 
     // The four choices exclude each other across both groups.
-    FChoices = new QButtonGroup(this);
-    FChoices->addButton(rbDepartment, 1);
-    FChoices->addButton(rbFaculty, 2);
-    FChoices->addButton(rbInstitute, 3);
-    FChoices->addButton(rbDeny, 0);
+    Choices()->addButton(rbDepartment, 1);
+    Choices()->addButton(rbFaculty, 2);
+    Choices()->addButton(rbInstitute, 3);
+    Choices()->addButton(rbDeny, 0);
 
-    btnSave = new QPushButton(QStringLiteral("Зберегти"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("Закрити"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(lblFIO);
-    main->addWidget(gbGrant);
-    main->addWidget(gbDeny);
-    main->addLayout(buttons);
-
+    Body()->addWidget(gbGrant);
+    Body()->addWidget(gbDeny);
     connect(btnSave, &QPushButton::clicked, this, &TFormDostup::SaveClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-
-    lblFIO->setText(FRights.PersonFullName(FPersonID));
 }
 
 void TFormDostup::SaveClick()
 {
-    const int choice = FChoices->checkedId();
+    const int choice = Choices()->checkedId();
     if (choice < 0)
         return; // nothing chosen: nothing changes, no message
     // The right is checked again just before the write.
@@ -77,14 +54,4 @@ void TFormDostup::SaveClick()
     }
     ShowMessageDialog(choice == 0 ? QStringLiteral("Доступ знято") : QStringLiteral("Доступ надано"), mtInformation,
                       {QStringLiteral("OK")}, this);
-}
-
-void TFormDostup::done(int r)
-{
-    // Closing clears the choices.
-    FChoices->setExclusive(false);
-    for (QAbstractButton *b : FChoices->buttons())
-        b->setChecked(false);
-    FChoices->setExclusive(true);
-    QDialog::done(r);
 }

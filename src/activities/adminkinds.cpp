@@ -1,6 +1,6 @@
 #include "kindcatalogue.h"
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -34,14 +34,12 @@ int AdminKinds(TAdminContext &ctx)
         ctx.Err << "Використання: kelvaro-admin kinds --db FILE|URI\n";
         return 2;
     }
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    TAdminScope scope(path, TAdminScope::TAccess::Read, QStringLiteral("kelvaro.admin.kinds"));
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
-    const QString name = QStringLiteral("kelvaro.admin.kinds");
     int rc = 0;
     try {
-        QSqlDatabase db = TAdminDatabase::Open(path, name, false);
+        QSqlDatabase db = scope.Open();
         QStringList missingLines;
         const std::pair<TCategory, const QString *> cats[] = {
             {TCategory::NavMet, &sqlKindsNM}, {TCategory::OrgVyx, &sqlKindsOV}, {TCategory::NauiNov, &sqlKindsNI}};
@@ -76,7 +74,6 @@ int AdminKinds(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\n";
         rc = 1;
     }
-    TConnector::CloseNamed(name);
     return rc;
 }
 

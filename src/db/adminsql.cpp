@@ -1,5 +1,5 @@
 #include "admincommand.h"
-#include "admindatabase.h"
+#include "adminscope.h"
 #include "connector.h"
 #include "errors.h"
 #include "query.h"
@@ -96,10 +96,10 @@ int AdminSql(TAdminContext &ctx)
         ctx.Err << kUsage;
         return 2;
     }
-    if (!TAdminDatabase::IsUri(db) && !QFileInfo::exists(db)) {
-        ctx.Err << "Файл бази даних не знайдено: " << db << "\n";
+    // A plain SELECT opens an embedded file read-only.
+    TAdminScope scope(db, IsPlainSelect(stmt.first()) ? TAdminScope::TAccess::Read : TAdminScope::TAccess::Write);
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     TQuery q;
     q.SetSQL(stmt.first());
     for (const QString &p : a.Values(QStringLiteral("param"))) {
@@ -112,7 +112,7 @@ int AdminSql(TAdminContext &ctx)
     }
     int rc = 0;
     try {
-        TAdminDatabase::OpenShared(db, false, IsPlainSelect(stmt.first()));
+        scope.Open();
         const qint64 before = TotalChanges();
         q.Open();
         if (q.FieldCount() > 0) {
@@ -136,7 +136,6 @@ int AdminSql(TAdminContext &ctx)
         ctx.Err << "Помилка: " << QString::fromUtf8(e.what()) << "\n";
         rc = 1;
     }
-    Connector().Close();
     return rc;
 }
 

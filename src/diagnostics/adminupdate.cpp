@@ -3,7 +3,7 @@
 // package published into SoftUpdate. The secret key stays in the administrator's file and never
 // reaches the database or the output.
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/boundedfile.h"
 #include "db/connector.h"
 #include "db/errors.h"
@@ -139,10 +139,9 @@ int AdminPublishUpdate(TAdminContext &ctx)
                    "--key SECRETFILE [--product NAME]\n";
         return 2;
     }
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    TAdminScope scope(path, TAdminScope::TAccess::Write, QStringLiteral("kelvaro.admin.publish"));
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     if (!ReadableVersion(version)) {
         ctx.Err << "Версія має вигляд чотирьох чисел через крапку від 0 до 2147483647, наприклад 1.2.0.15: "
                 << version << "\n";
@@ -164,14 +163,13 @@ int AdminPublishUpdate(TAdminContext &ctx)
         ctx.Err << "Не вдалося прочитати файл ключа " << keyFile << ": " << why << "\n";
         return 1;
     }
-    const QString name = QStringLiteral("kelvaro.admin.publish");
     int rc = 0;
     try {
         // The digest of the very bytes stored, not of the file read a second time.
         const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
         const QString signature =
             TUpdateSignature::Sign(product, version, hash, TUpdateSignature::KeyFromText(QString::fromLatin1(keyText)));
-        QSqlDatabase db = TAdminDatabase::Open(path, name, false);
+        QSqlDatabase db = scope.Open();
         TTransaction tx(db);
         TQuery q(db);
         q.SetSQL(sqlPublish);
@@ -189,7 +187,6 @@ int AdminPublishUpdate(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\n";
         rc = 1;
     }
-    TConnector::CloseNamed(name);
     return rc;
 }
 

@@ -1,7 +1,7 @@
 // kelvaro-admin norms: the new norms of one category from the survey, as the computation window
 // gives them, for an administrator's scheduled job.
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverinfo.h"
@@ -44,12 +44,12 @@ int AdminNorms(TAdminContext &ctx)
                 << kUsage;
         return 2;
     }
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    // Writes even without --replace: the computation is stored as the window stores it.
+    TAdminScope scope(path, TAdminScope::TAccess::Write);
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     try {
-        TAdminDatabase::OpenShared(path, false);
+        scope.Open();
         TNormComputation norms(category);
         QList<TNormRow> rows = norms.Compute(GetServerInfo().GetServerDate());
         if (rounding)
@@ -59,9 +59,7 @@ int AdminNorms(TAdminContext &ctx)
         for (const TNormRow &r : rows)
             ctx.Out << r.Kind << '\t' << Number(r.Time1) << '\t' << Number(r.Xsr1) << '\t' << Number(r.Time2) << '\t'
                     << Number(r.Xsr2) << '\t' << Number(r.Round1) << '\t' << Number(r.Round2) << '\n';
-        Connector().Close();
     } catch (const EKelvaroError &e) {
-        Connector().Close();
         ctx.Err << "Помилка: " << e.Message() << "\n";
         return 1;
     }

@@ -2,7 +2,7 @@
 // with the rows of a UTF-8 CSV file; a file with one bad row imports nothing.
 #include "registerimport.h"
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/boundedfile.h"
 #include "db/connector.h"
 #include "db/errors.h"
@@ -23,10 +23,9 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << kUsage;
         return 2;
     }
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    TAdminScope scope(path, TAdminScope::TAccess::Write, QStringLiteral("kelvaro.import.register"));
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     QByteArray content;
     QString why;
     if (!ReadBoundedFile(csv, kMaxCsvBytes, content, why)) {
@@ -41,10 +40,9 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << "Нічого не імпортовано.\n";
         return 1;
     }
-    const QString connection = QStringLiteral("kelvaro.import.register");
     int rc = 0;
     try {
-        QSqlDatabase db = TAdminDatabase::Open(path, connection, false);
+        QSqlDatabase db = scope.Open();
         const TRegisterImportResult r = TRegisterImport::Import(db, rows);
         ctx.Out << "Реєстр співробітників імпортовано\n"
                 << "  співробітників: " << r.Employees << "\n"
@@ -54,7 +52,6 @@ int AdminImportRegister(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\nНічого не імпортовано.\n";
         rc = 1;
     }
-    TConnector::CloseNamed(connection);
     return rc;
 }
 

@@ -103,7 +103,6 @@ TFormFindActual::TFormFindActual(QWidget *parent)
             return;
         TFormActuality frm(person, KeyOrNone(CurrentValue(QStringLiteral("Posada_ID"))),
                            KeyOrNone(CurrentValue(QStringLiteral("Id_aut"))), this);
-        frm.FormCreate();
         RunModal(&frm);
         Refresh();
     });
@@ -184,15 +183,9 @@ bool TFormDelete::DeleteCurrent()
 }
 
 TFormActuality::TFormActuality(int aPersonID, int aPosadaID, int aLoginID, QWidget *parent)
-    : TfrmBase(parent), FPosadaID(aPosadaID), FLoginID(aLoginID)
+    : TPersonDialog(aPersonID, QStringLiteral("FormActuality"), QStringLiteral("Зміна актуальності"), parent),
+      FPosadaID(aPosadaID), FLoginID(aLoginID)
 {
-    setObjectName(QStringLiteral("FormActuality"));
-    setWindowTitle(QStringLiteral("Зміна актуальності"));
-    lblFIO = new QLabel(this);
-    lblFIO->setObjectName(QStringLiteral("lblFIO"));
-    QFont f = lblFIO->font();
-    f.setBold(true);
-    lblFIO->setFont(f);
     auto *gb = new QGroupBox(QStringLiteral("Зміна актуальності НПП:"), this);
     auto *gbl = new QVBoxLayout(gb);
     rbActual = new QRadioButton(QStringLiteral("Данні актуальні"), gb);
@@ -201,23 +194,11 @@ TFormActuality::TFormActuality(int aPersonID, int aPosadaID, int aLoginID, QWidg
     rbNotActual->setObjectName(QStringLiteral("rbNotActual"));
     gbl->addWidget(rbActual);
     gbl->addWidget(rbNotActual);
-    btnSave = new QPushButton(QStringLiteral("Зберегти"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("Закрити"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(lblFIO);
-    main->addWidget(gb);
-    main->addLayout(buttons);
+    Choices()->addButton(rbActual);
+    Choices()->addButton(rbNotActual);
+    Body()->addWidget(gb);
     setMinimumWidth(360);
     connect(btnSave, &QPushButton::clicked, this, &TFormActuality::Save);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    TAccessRights names;
-    lblFIO->setText(names.PersonFullName(aPersonID));
 }
 
 bool TFormActuality::Save()
@@ -238,17 +219,6 @@ bool TFormActuality::Save()
     ShowMessageDialog(actual ? QStringLiteral("Запис актуальний") : QStringLiteral("Запис не актуальний"),
                       mtInformation, {QStringLiteral("OK")}, this);
     return true;
-}
-
-void TFormActuality::done(int r)
-{
-    // Closing clears both choices.
-    for (QRadioButton *b : {rbActual, rbNotActual}) {
-        b->setAutoExclusive(false);
-        b->setChecked(false);
-        b->setAutoExclusive(true);
-    }
-    TfrmBase::done(r);
 }
 
 bool AskWarning(const QString &text, QWidget *parent)

@@ -2,6 +2,7 @@
 // The staff search windows of administrators and heads: access rights, account state, staff of a
 // department, staff of the user's own department, and the deletion of a person.
 #include "frmstaffsearch.h"
+#include "access/persondialog.h"
 
 class QLabel;
 class QRadioButton;
@@ -54,19 +55,13 @@ public:
 };
 
 // "Зміна актуальності": marks the post and the login a search row shows as current or not.
-class TFormActuality : public TfrmBase {
+class TFormActuality : public TPersonDialog {
     Q_OBJECT
 public:
     TFormActuality(int aPersonID, int aPosadaID, int aLoginID, QWidget *parent = nullptr);
-    QLabel *lblFIO = nullptr;
     QRadioButton *rbActual = nullptr;
     QRadioButton *rbNotActual = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnClose = nullptr;
     bool Save();
-
-protected:
-    void done(int r) override;
 
 private:
     int FPosadaID;

@@ -8,7 +8,8 @@
 #include "db/serverinfo.h"
 #include "db/statementcatalogue.h"
 #include "db/transaction.h"
-#include "ratingpanel.h"
+#include "activities/ratingnotice.h"
+#include "ratingserver.h"
 #include <functional>
 
 namespace {
@@ -113,17 +114,16 @@ void SetRowNull(int key, const QStringList &columns)
     q.ExecSQL();
 }
 
-void RebuildPanel(TRatingPanel *panel)
-{
-    if (!panel)
-        return;
-    panel->PanelView();
-    panel->GraphActive();
-}
-
-TRatingPanel *PanelOr(TRatingPanel *panel) { return panel ? panel : TRatingPanel::Current(); }
-
 QString CurrentYear() { return GetPeriodGenerator().GetTrainingPeriod(); }
+
+// A clearing leaves the rating recomputed from what is left, as the panel's refresh does; roles
+// without a rating of their own get none. Nothing when there is no person or year.
+std::optional<TRatingRow> RecalcAfterClearing(int personId, const QString &year)
+{
+    if (IsRatingExemptRoleSet(CurrentPerson().AccessType))
+        return std::nullopt;
+    return RecalcRating(personId, year);
+}
 
 // --- main-window actions ---------------------------------------------------------------------------
 
@@ -173,14 +173,14 @@ const bool handlersRegistered = [] {
         const TWorkCategory category = c.Category;
         TActionHandlers::Register(QLatin1String(c.Action), [category](QWidget *w) {
             RunDeletion(w, Info(category).Question, failedText,
-                        [category, w] { return ClearCategoryWork(category, nullptr, w); });
+                        [category, w] { return ClearCategoryWork(category, w); });
         });
     }
     TActionHandlers::Register(QStringLiteral("Action33"), [](QWidget *w) {
         RunDeletion(w,
                     QStringLiteral("Ви дійсно бажаєте видалити рейтингові значення - R, R-кафедри, "
                                    "R-завідувача кафедри?"),
-                    failedText, [w] { return ClearRatingValues(nullptr, w); });
+                    failedText, [w] { return ClearRatingValues(w); });
     });
     return true;
 }();
@@ -205,23 +205,19 @@ void DeleteQuestionScoreRows(int personId)
     });
 }
 
-bool DeleteAllPersonData(TRatingPanel *panel)
+bool DeleteAllPersonData()
 {
-    DeletePersonRecords(CurrentPerson().FPersonID, true);
-    if ((panel = PanelOr(panel))) {
-        panel->ClearAllFields();
-        panel->SetChartVisible(false);
-    }
+    const int personId = CurrentPerson().FPersonID;
+    DeletePersonRecords(personId, true);
+    TRatingNotice::Instance().NotifyDeleted(personId);
     return true;
 }
 
-bool DeletePersonWorkAndRatings(TRatingPanel *panel)
+bool DeletePersonWorkAndRatings()
 {
-    DeletePersonRecords(CurrentPerson().FPersonID, false);
-    if ((panel = PanelOr(panel))) {
-        panel->ClearAllFields();
-        panel->SetChartVisible(false);
-    }
+    const int personId = CurrentPerson().FPersonID;
+    DeletePersonRecords(personId, false);
+    TRatingNotice::Instance().NotifyDeleted(personId);
     return true;
 }
 
@@ -231,36 +227,33 @@ bool DeleteQuestionScores()
     return true;
 }
 
-bool ClearCategoryWork(TWorkCategory category, TRatingPanel *panel, QWidget *dialogParent)
+bool ClearCategoryWork(TWorkCategory category, QWidget *dialogParent)
 {
     const int personId = CurrentPerson().FPersonID;
+    const QString year = CurrentYear();
     const TCategoryInfo &info = Info(category);
-    const TRatingRowState row = ReadRatingRow(personId, CurrentYear());
+    const TRatingRowState row = ReadRatingRow(personId, year);
     InTransaction([&] {
         Exec(*info.Delete, personId);
         if (row.Exists)
             SetRowNull(row.Key, {QLatin1String(info.RatingColumn), QLatin1String(info.FactorColumn)});
     });
-    panel = PanelOr(panel);
-    if (panel)
-        panel->SetField(QLatin1String(info.Field), QString());
-    RebuildPanel(panel);
-    const bool fieldsEmpty = !panel
-                             || (panel->FieldText(QStringLiteral("fc_edtRnm")).isEmpty()
-                                 && panel->FieldText(QStringLiteral("fc_edtRni")).isEmpty()
-                                 && panel->FieldText(QStringLiteral("fc_edtRov")).isEmpty());
-    if (row.Exists && fieldsEmpty && !row.RIsNull) {
+    // Without a recomputed rating the categories stay empty, and so must the sum.
+    const bool recalculated = RecalcAfterClearing(personId, year).has_value();
+    const bool removeR = row.Exists && !recalculated && !row.RIsNull;
+    if (removeR)
         SetRowNull(row.Key, {QStringLiteral("R")});
-        RebuildPanel(panel);
+    TRatingNotice::Instance().NotifyCleared(personId, year);
+    if (removeR)
         ShowMessageDialog(info.RemovedR, mtInformation, {QStringLiteral("Yes")}, dialogParent);
-    }
     return true;
 }
 
-bool ClearRatingValues(TRatingPanel *panel, QWidget *dialogParent)
+bool ClearRatingValues(QWidget *dialogParent)
 {
     const int personId = CurrentPerson().FPersonID;
-    const TRatingRowState row = ReadRatingRow(personId, CurrentYear());
+    const QString year = CurrentYear();
+    const TRatingRowState row = ReadRatingRow(personId, year);
     if (!row.Exists || row.RIsNull) {
         ShowMessageDialog(QStringLiteral("Видалення є неможливе, рейтинг не обраховано"), mtWarning,
                           {QStringLiteral("Yes")}, dialogParent);
@@ -271,11 +264,7 @@ bool ClearRatingValues(TRatingPanel *panel, QWidget *dialogParent)
         Exec(sqlDelZavKaf, personId);
         SetRowNull(row.Key, {QStringLiteral("R")});
     });
-    if ((panel = PanelOr(panel))) {
-        panel->SetField(QStringLiteral("fc_edtRnpp"), QString());
-        panel->SetField(QStringLiteral("fc_edtRkaf"), QString());
-        panel->SetField(QStringLiteral("fc_edtRzk"), QString());
-    }
-    RebuildPanel(panel);
+    RecalcAfterClearing(personId, year);
+    TRatingNotice::Instance().NotifyCleared(personId, year);
     return true;
 }

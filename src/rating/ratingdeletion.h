@@ -5,7 +5,6 @@
 #include <QString>
 
 class QWidget;
-class TRatingPanel;
 
 enum class TWorkCategory { wcNavMet, wcNauiNov, wcOrgVyx };
 
@@ -14,9 +13,10 @@ void DeletePersonRecords(int personId, bool withQuestionScores);
 void DeleteQuestionScoreRows(int personId);
 
 // The operations as the main window runs them for the current person and teaching year; true on
-// success, false when refused. The panel is the main window's when none is given.
-bool DeleteAllPersonData(TRatingPanel *panel = nullptr);
-bool DeletePersonWorkAndRatings(TRatingPanel *panel = nullptr);
+// success, false when refused. A clearing has the rating recomputed from what is left (roles with
+// a rating of their own). Each tells TRatingNotice what it did; the rating panel listens.
+bool DeleteAllPersonData();
+bool DeletePersonWorkAndRatings();
 bool DeleteQuestionScores();
-bool ClearCategoryWork(TWorkCategory category, TRatingPanel *panel = nullptr, QWidget *dialogParent = nullptr);
-bool ClearRatingValues(TRatingPanel *panel = nullptr, QWidget *dialogParent = nullptr);
+bool ClearCategoryWork(TWorkCategory category, QWidget *dialogParent = nullptr);
+bool ClearRatingValues(QWidget *dialogParent = nullptr);

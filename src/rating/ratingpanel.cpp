@@ -142,6 +142,10 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
     // A form or the record list changed the person's records and the server recomputed the rating.
     connect(&TRatingNotice::Instance(), &TRatingNotice::RatingRecalculated, this,
             [this](int personId, const QString &year) { ShowStoredRating(personId, year); });
+    connect(&TRatingNotice::Instance(), &TRatingNotice::RatingCleared, this,
+            [this](int personId, const QString &year) { ShowAfterClearing(personId, year); });
+    connect(&TRatingNotice::Instance(), &TRatingNotice::RatingDeleted, this,
+            [this](int personId) { ShowDeleted(personId); });
 }
 
 TRatingPanel::~TRatingPanel()
@@ -230,6 +234,24 @@ void TRatingPanel::ShowStoredRating(int personId, const QString &year)
     } catch (const EKelvaroError &e) {
         ShowMessageDialog(QStringLiteral("Помилка: ") + e.Message(), mtError, {QStringLiteral("OK")}, this);
     }
+}
+
+void TRatingPanel::ShowAfterClearing(int personId, const QString &year)
+{
+    if (personId != CurrentPerson().FPersonID)
+        return;
+    ClearAllFields();
+    FPanel->show();
+    ShowStoredRating(personId, year);
+    GraphActive();
+}
+
+void TRatingPanel::ShowDeleted(int personId)
+{
+    if (personId != CurrentPerson().FPersonID)
+        return;
+    ClearAllFields();
+    SetChartVisible(false);
 }
 
 void RecalcAndShowRating(int personId, const QString &year, TRatingPanel *panel)

@@ -1,7 +1,8 @@
 #pragma once
 // The rating panel of the main window (Panel2: six read-only values, the group "Коефіцієнти:",
 // the refresh button) and the pie of the three categories (Chart1 with Series1). The main window
-// embeds one; the engine, the refresh and the deletions write into it.
+// embeds one; the engine and the refresh write into it; it follows the notices of the forms and
+// the deletions (TRatingNotice).
 #include "ratingengine.h"
 #include <QPointer>
 #include <QWidget>
@@ -34,6 +35,11 @@ public:
     // Reads the person's stored rating of the year back and shows it, when it is the logged-in
     // person's rating of the current year (after the tree had it recomputed).
     void ShowStoredRating(int personId, const QString &year);
+    // After a deletion cleared values of the logged-in person: empties the fields, shows the panel
+    // and what is stored now (the deletion recomputed it where the role has a rating), and the pie.
+    void ShowAfterClearing(int personId, const QString &year);
+    // After a deletion removed the logged-in person's rating rows: empty fields, no pie.
+    void ShowDeleted(int personId);
     // Redraws the pie from the three category fields.
     void GraphActive();
     // The department and head fields with their labels (heads of department only).

@@ -1,7 +1,7 @@
 // kelvaro-admin report: builds a named report without a display, the format chosen by the output
 // file's extension; --list prints every report with its parameters.
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "reportexport.h"
@@ -85,21 +85,18 @@ int AdminReport(TAdminContext &ctx)
         ctx.Err << "Файл уже існує: " << out << " (--force, щоб замінити)\n";
         return 1;
     }
-    if (!TAdminDatabase::IsUri(dbPath) && !QFileInfo(dbPath).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << dbPath << "\n";
+    TAdminScope scope(dbPath, TAdminScope::TAccess::Read);
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
     try {
         // The template first: a missing one is reported before any work on the database.
         const TReportTemplate tmpl = LoadReportTemplate(*def);
-        TAdminDatabase::OpenShared(dbPath, false);
+        scope.Open();
         TReportData data = def->LoadData(params);
         AddGlobalVariables(data);
         const auto document = PrepareReport(*def, tmpl, data);
         ExportReport(*document, data, format, out);
-        Connector().Close();
     } catch (const EKelvaroError &e) {
-        Connector().Close();
         ctx.Err << (dynamic_cast<const ETemplateMissing *>(&e) ? QString() : QStringLiteral("Помилка: ")) << e.Message()
                 << "\n";
         return 1;

@@ -1,5 +1,5 @@
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "referencedata.h"
@@ -19,21 +19,15 @@ int AdminCheck(TAdminContext &ctx)
         ctx.Err << "Використання: kelvaro-admin check --db FILE|URI\n";
         return 2;
     }
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    // Read-only: a check changes nothing, so it works in a folder the user cannot write, and it
+    // reports a newer schema instead of refusing to look.
+    TAdminScope scope(path, TAdminScope::TAccess::Read, QStringLiteral("kelvaro.admin.check"));
+    scope.AllowNewerSchema();
+    if (!scope.Exists(ctx.Err))
         return 1;
-    }
-    const QString name = QStringLiteral("kelvaro.admin.check");
     int rc = 0;
     try {
-        TConnectionInfo info = TAdminDatabase::Parse(path);
-        if (info.FKind == TSqlEngine::seSQLite)
-            info.FServer = QFileInfo(path).absoluteFilePath();
-        // Read-only: a check changes nothing, so it works in a folder the user cannot write, and it
-        // reports a newer schema instead of refusing to look.
-        info.FReadOnly = true;
-        info.FAllowNewerSchema = true;
-        QSqlDatabase db = TConnector::OpenNamed(info, name);
+        QSqlDatabase db = scope.Open();
         const int version = TSchema::DatabaseVersion(db);
         ctx.Out << "Версія схеми: " << version << " (програма: " << TSchema::CodeVersion() << ")\n";
         QStringList problems = TSchema::Check(db);
@@ -51,7 +45,6 @@ int AdminCheck(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\n";
         rc = 1;
     }
-    TConnector::CloseNamed(name);
     return rc;
 }
 

@@ -1,5 +1,5 @@
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "demouniversity.h"
@@ -76,11 +76,11 @@ int AdminDemo(TAdminContext &ctx)
             return 1;
         }
     }
-    const QString name = QStringLiteral("kelvaro.admin.demo");
+    TAdminScope scope(path, TAdminScope::TAccess::Create, QStringLiteral("kelvaro.admin.demo"));
     try {
         QElapsedTimer timer;
         timer.start();
-        QSqlDatabase db = TAdminDatabase::Open(path, name, true);
+        QSqlDatabase db = scope.Open();
         TEmbeddedDatabase::Prepare(db);
         // The passwords exist nowhere else: they are written out (and on disk) before the staff are
         // committed, so no moment leaves staff whose passwords are lost. A failed commit removes them.
@@ -96,7 +96,7 @@ int AdminDemo(TAdminContext &ctx)
                 throw EKelvaroError(QStringLiteral("Помилка запису файлу логінів: %1").arg(loginsFile.errorString()));
         });
         db = QSqlDatabase();
-        TConnector::CloseNamed(name);
+        scope.Close();
         ctx.Err << "Демонстраційний університет створено за " << timer.elapsed() << " мс: " << r.Subdivisions
                 << " підрозділів, " << r.Persons << " осіб, " << r.Posts << " посад, " << r.Records
                 << " записів за " << r.TeachYears.join(QStringLiteral(", ")) << "\n";
@@ -104,7 +104,7 @@ int AdminDemo(TAdminContext &ctx)
             ctx.Err << "Логіни і паролі записано у " << loginsPath << "\n";
         return 0;
     } catch (const EKelvaroError &e) {
-        TConnector::CloseNamed(name);
+        scope.Close();
         if (loginsFile.isOpen()) {
             loginsFile.close();
             loginsFile.remove();

@@ -1,5 +1,5 @@
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "embeddeddatabase.h"
@@ -18,13 +18,13 @@ int AdminInit(TAdminContext &ctx)
         ctx.Err << "Використання: kelvaro-admin init --db FILE|URI\n";
         return 2;
     }
-    const QString name = QStringLiteral("kelvaro.admin.init");
+    TAdminScope scope(path, TAdminScope::TAccess::Create, QStringLiteral("kelvaro.admin.init"));
     try {
-        QSqlDatabase db = TAdminDatabase::Open(path, name, true);
+        QSqlDatabase db = scope.Open();
         TEmbeddedDatabase::Prepare(db);
         const QStringList problems = TSchema::Check(db);
         db = QSqlDatabase();
-        TConnector::CloseNamed(name);
+        scope.Close();
         if (!problems.isEmpty()) {
             ctx.Err << "Помилка: база даних не пройшла перевірку:\n";
             for (const QString &p : problems)
@@ -34,7 +34,7 @@ int AdminInit(TAdminContext &ctx)
         ctx.Out << "Базу даних підготовлено: " << path << " (версія схеми " << TSchema::CodeVersion() << ")\n";
         return 0;
     } catch (const EKelvaroError &e) {
-        TConnector::CloseNamed(name);
+        scope.Close();
         ctx.Err << "Помилка: " << e.Message() << "\n";
         return 1;
     }

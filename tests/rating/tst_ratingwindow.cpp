@@ -281,6 +281,35 @@ private slots:
         QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRov")), QStringLiteral("17,2"));
     }
 
+    // The deletions reach the panel only through the notice: a cleared category shows the rating the
+    // deletion had recomputed, a deletion of everything empties the fields and hides the pie, and a
+    // notice about somebody else leaves the panel alone.
+    void deletionsReachThePanelThroughTheNotice()
+    {
+        const int p = FPersons[5];
+        CurrentPerson().FPersonID = p;
+        CurrentPerson().AccessType = rlUser;
+        const QString navmet = QStringLiteral("SELECT count(*) FROM NAVMET WHERE Person_ID = %1").arg(p);
+        QVERIFY(Count(navmet) > 0);
+        TRatingPanel panel;
+        panel.ShowRatingValues(9, 9, 9, 27, 9, 9);
+        TRatingNotice::Instance().NotifyDeleted(p + 1);
+        TRatingNotice::Instance().NotifyCleared(p + 1, GetPeriodGenerator().GetTrainingPeriod());
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRnm")), QStringLiteral("9"));
+
+        QVERIFY(ClearCategoryWork(TWorkCategory::wcNavMet));
+        QCOMPARE(Count(navmet), 0);
+        QCOMPARE(panel.FieldText(QStringLiteral("fc_edtRnm")), QStringLiteral("0"));
+        QVERIFY(!panel.FieldText(QStringLiteral("fc_edtRnpp")).isEmpty());
+        QVERIFY(!panel.Chart1()->isHidden());
+        QVERIFY(FShown.isEmpty()); // the sum was recomputed, not removed
+
+        QVERIFY(DeleteAllPersonData());
+        for (const char *f : {"fc_edtRnm", "fc_edtRni", "fc_edtRov", "fc_edtRnpp", "fc_edtRkaf", "fc_edtRzk"})
+            QVERIFY2(panel.FieldText(QLatin1String(f)).isEmpty(), f);
+        QVERIFY(panel.Chart1()->isHidden());
+    }
+
     void deletionRollsBackOnFailure()
     {
         const int p = FPersons[6];
