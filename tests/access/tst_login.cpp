@@ -197,8 +197,11 @@ private slots:
                 QVERIFY2(p->waitForReadyRead(60000), "a client did not connect");
             QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
         }
-        for (auto &p : guesses)
+        // Written out at once: a QProcess sends what it buffered only while it is waited on.
+        for (auto &p : guesses) {
             p->write("go\n");
+            QVERIFY(p->waitForBytesWritten());
+        }
         QMap<int, int> outcomes;
         for (auto &p : guesses) {
             QVERIFY(p->waitForFinished(120000));
