@@ -2,6 +2,7 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include "db/statementcache.h"
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,12 +11,21 @@
 class TestQuery : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    QString FWhere;
+
+    static int ServerPreparedStatements()
+    {
+        QSqlQuery q(Connector().Database());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
-        CreateTestDatabase(FDir.path());
+        FWhere = CreateTestDatabase(FDir.path());
         QVERIFY(QSqlQuery(Connector().Database())
                     .exec(QStringLiteral("CREATE TABLE T (%1, Name TEXT, D TEXT, V REAL)").arg(TestKeyColumn(QStringLiteral("ID")))));
     }
@@ -52,6 +62,30 @@ private slots:
         q.SetSQL(QStringLiteral("SELECT 1 AS A"));
         q.Open();
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.FieldByName(QStringLiteral("B")));
+    }
+
+    // On the server a statement run again is the one prepared the first time, on every connection
+    // anew: a reopened connection prepares afresh instead of asking for a statement its new session
+    // never had.
+    void serverStatementsAreKeptPerConnection()
+    {
+        if (!TestOnServer())
+            QSKIP("the embedded engine prepares in-process");
+        const QString sql = QStringLiteral("SELECT count(*) AS N FROM T WHERE V > :V");
+        for (int session = 0; session < 2; ++session) {
+            const quint64 prepared = TStatementCache::Prepared();
+            const int onServer = ServerPreparedStatements();
+            for (int i = 0; i < 3; ++i) {
+                TQuery q(sql);
+                q.Param(QStringLiteral("V"), i);
+                q.Open();
+                QVERIFY(q.FieldByName(QStringLiteral("N")).toInt() >= 0);
+            }
+            QCOMPARE(TStatementCache::Prepared(), prepared + 1);
+            QCOMPARE(ServerPreparedStatements(), onServer + 1);
+            Connector().Close();
+            OpenTestDatabase(FWhere);
+        }
     }
 };
 
