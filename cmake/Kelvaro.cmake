@@ -26,6 +26,15 @@ function(kelvaro_test_common)
   target_compile_definitions(kelvaro_testcommon PRIVATE KELVARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# The settings and data locations of one test run: machine-wide (XDG_CONFIG_DIRS, where the
+# program's machine-wide settings live), the user's, and the default database's, all in a folder of
+# the test's own, so no test reads or writes this machine's or this user's.
+function(kelvaro_test_home_env out name)
+  set(_h ${CMAKE_BINARY_DIR}/test-homes/${name})
+  file(MAKE_DIRECTORY ${_h})
+  set(${out} "HOME=${_h};XDG_CONFIG_HOME=${_h}/config;XDG_CONFIG_DIRS=${_h}/xdg;XDG_DATA_HOME=${_h}/data;XDG_CACHE_HOME=${_h}/cache" PARENT_SCOPE)
+endfunction()
+
 # Every tests/<folder>/tst_*.cpp is one Qt Test program run by CTest on the offscreen platform.
 function(kelvaro_tests folder)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
@@ -40,8 +49,10 @@ function(kelvaro_tests folder)
       KELVARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVARO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${folder}/${_n} COMMAND ${_target})
+    kelvaro_test_home_env(_home ${_target})
     set_tests_properties(${folder}/${_n} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${_home}" TIMEOUT 600
+      FIXTURES_REQUIRED kelvaro_settings_guard)
   endforeach()
 endfunction()
 

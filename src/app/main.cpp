@@ -1,4 +1,5 @@
 #include "startup.h"
+#include "mainwindow.h"
 #include "splash.h"
 #include "db/analytics.h"
 #include "db/errors.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -25,9 +27,31 @@
 namespace {
 Q_LOGGING_CATEGORY(lcWindows, "kelvaro.windows", QtWarningMsg)
 
-// A termination request (logout, shutdown, kill) ends the program the way its close button does:
-// open dialogs are cancelled and windows closed, so settings are saved and the database closed on
-// the normal path. The handler only writes a byte; the event loop does the work.
+// A termination request (logout, shutdown, kill, the session manager) ends the program the way its
+// close button does, without the exit question: open dialogs are cancelled and windows closed, so
+// settings are saved and the database closed on the normal path.
+void EndForSession()
+{
+    TfrmMain::SetSessionEnding(true);
+    while (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        modal->reject();
+        if (modal->isVisible())
+            break;
+    }
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
+
+void QuitOnSessionEnd(QApplication &app)
+{
+    // The session manager asks to save before it ends the session: nobody will answer a question.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &) {
+        QMetaObject::invokeMethod(qApp, &EndForSession, Qt::QueuedConnection);
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { TfrmMain::SetSessionEnding(true); });
+}
+
+// The signal handler only writes a byte; the event loop does the work.
 #ifdef Q_OS_UNIX
 int gSignalPipe[2] = {-1, -1};
 
@@ -45,13 +69,7 @@ void QuitOnTerminationSignals(QApplication &app)
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char b;
         [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &b, 1);
-        while (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            modal->reject();
-            if (modal->isVisible())
-                break;
-        }
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        EndForSession();
     });
     struct sigaction sa {};
     sa.sa_handler = OnTerminationSignal;
@@ -91,6 +109,7 @@ int main(int argc, char *argv[])
     InstallCrashHandlers(TFileStorage::DefaultRoot());
     InstallWindowPlacement();
     QuitOnTerminationSignals(app);
+    QuitOnSessionEnd(app);
     if (lcWindows().isInfoEnabled())
         app.installEventFilter(new TWindowReporter(&app));
     try {

@@ -665,9 +665,23 @@ void TfrmMain::AskExit()
     close();
 }
 
+namespace {
+bool gSessionEnding = false;
+}
+
+void TfrmMain::SetSessionEnding(bool ending)
+{
+    gSessionEnding = ending;
+}
+
+bool TfrmMain::SessionEnding()
+{
+    return gSessionEnding;
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (!FExitConfirmed && !AskYesNo(QStringLiteral("Ви дійсно бажаєте вийти із програми?"), this)) {
+    if (!FExitConfirmed && !gSessionEnding && !AskYesNo(QStringLiteral("Ви дійсно бажаєте вийти із програми?"), this)) {
         event->ignore();
         return;
     }

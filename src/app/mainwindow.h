@@ -68,6 +68,10 @@ public:
     static QString HelpFile();
     // "З’єднування із сервером": ends the session when the person agrees, then connects anew.
     void ConnectToServerExecute();
+    // The desktop session is ending (a termination signal, the session manager's quit): closing
+    // asks nothing, as nobody may be there to answer.
+    static void SetSessionEnding(bool ending);
+    static bool SessionEnding();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -10,7 +10,7 @@ namespace {
 // The post text and the department of every post of a person; PERSON stays the outer side so a
 // person without a post still shows. Logins are not joined: a second login would list a post twice.
 #define PERSON_COLUMNS \
-    " SELECT PERSON.Person_ID, PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO," \
+    " SELECT PERSON.Person_ID, (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO," \
     " ISNULL(DPPU_1.__STPP, '') + ISNULL(DPPU_2.__SPPP, '') + ISNULL(DPPU_3.__SSDP, '') AS T_PPU, DOSU_1.__SP"
 #define PERSON_JOINS \
     " FROM PERSON LEFT OUTER JOIN POSADA ON POSADA.Person_ID = PERSON.Person_ID" \

@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <QByteArray>
 #include <QStringList>
+#include <atomic>
 
 namespace {
 void EnsureSodium()
@@ -29,11 +30,22 @@ QString HashPassword(const QString &password, TPasswordHashCost cost)
     return QString::fromLatin1(out);
 }
 
+namespace {
+std::atomic<quint64> gFullCostChecks{0};
+}
+
+quint64 FullCostPasswordChecks()
+{
+    return gFullCostChecks.load();
+}
+
 bool VerifyPassword(const QString &hash, const QString &password)
 {
     if (!IsPasswordHash(hash))
         return false;
     EnsureSodium();
+    if (IsInteractiveCostHash(hash))
+        ++gFullCostChecks;
     const QByteArray h = hash.toLatin1();
     if (h.size() >= crypto_pwhash_STRBYTES)
         return false;

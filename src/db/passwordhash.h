@@ -25,6 +25,9 @@ bool IsInteractiveCostHash(const QString &hash);
 // Verifies the password against a hash of an unknown secret at the interactive cost and throws the
 // result away: a login that found nothing to verify spends the same time as one that did.
 void VerifyDummyPassword(const QString &password);
+// How many checks against a hash of at least the interactive cost (the dummy's included) this
+// process has run: what a login attempt costs, counted instead of timed.
+quint64 FullCostPasswordChecks();
 // A random password of the given length from an unambiguous alphabet (no 0/O, 1/l/I), drawn
 // from the system's secure random source.
 QString GeneratePassword(int length = 12);

@@ -12,7 +12,7 @@ namespace {
 
 const QString &sqlHeader = KELVARO_SQL(
     "Views.ManualRating.Header",
-    "SELECT PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO, DOSU_1.ID_SP, DOSU_1.__SP,"
+    "SELECT (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO, DOSU_1.ID_SP, DOSU_1.__SP,"
     " STAVKA.Stavka_name FROM PERSON LEFT OUTER JOIN POSADA ON PERSON.Person_ID = POSADA.Person_ID"
     " LEFT OUTER JOIN DOSU_1 ON POSADA.DOSU_1_ID_SP = DOSU_1.ID_SP LEFT OUTER JOIN STAVKA ON POSADA.Id_Stavka ="
     " STAVKA.Stavka_ID WHERE PERSON.Person_ID = :Temp1 ORDER BY POSADA.Posada_ID");
@@ -40,10 +40,11 @@ const QString &sqlUserDepartmentsPersons = KELVARO_SQL(
     "Views.ManualRating.UserDepartmentsPersons",
     "SELECT COUNT(DISTINCT p.Person_ID) AS Persons FROM POSADA p WHERE p.DOSU_1_ID_SP IN"
     " (SELECT POSADA.DOSU_1_ID_SP FROM POSADA WHERE POSADA.Person_ID = :Temp1)");
+// Current members only, once each: a person with several current posts in the department shows the first.
 const QString &sqlMembers = KELVARO_SQL(
     "Views.ManualRating.Members",
     "SELECT rank() over(ORDER BY REJTING_NPP.R DESC) as rank, PERSON.Person_ID,"
-    " PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO,"
+    " (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO,"
     " YEAR(GETDATE()) - YEAR(PERSON.Birth_date) AS DATA,"
     " (case when (DPPU_1.__STPP is null) then '' else DPPU_1.__STPP end)+ (case when (DPPU_2.__SPPP is null) then ''"
     " else DPPU_2.__SPPP end)+ (case when (DPPU_3.__SSDP is null) then '' else DPPU_3.__SSDP end) as POSADA,"
@@ -54,7 +55,8 @@ const QString &sqlMembers = KELVARO_SQL(
     " LEFT OUTER JOIN DPPU_1 ON POSADA.Id_DPPU_1 = DPPU_1.Id_DPPU_1"
     " LEFT OUTER JOIN DPPU_2 ON POSADA.Id_DPPU_2 = DPPU_2.Id_DPPU_2"
     " LEFT OUTER JOIN DPPU_3 ON POSADA.Id_DPPU_3 = DPPU_3.Id_DPPU_3"
-    " WHERE POSADA.DOSU_1_ID_SP = :Dep AND REJTING_NPP.Teach_years = :Year ORDER BY rank, FIO");
+    " WHERE REJTING_NPP.Teach_years = :Year AND POSADA.Posada_ID = (SELECT MIN(P2.Posada_ID) FROM POSADA P2"
+    " WHERE P2.Person_ID = PERSON.Person_ID AND P2.DOSU_1_ID_SP = :Dep AND P2.Actuality = 0) ORDER BY rank, FIO");
 
 // The three tables the windows write, by their fixed names.
 struct TTableSql {

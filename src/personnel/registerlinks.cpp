@@ -5,15 +5,15 @@
 
 namespace {
 const QString &sqlRatingDep = KELVARO_SQL("Personnel.Links.RatingByDepartment",
-    " SELECT * FROM  VW_RatingEmployees WHERE eEmployees1Id IS NULL AND (DOSU1Id = :CafID) ORDER BY FIO");
+    " SELECT * FROM  VW_RatingEmployees WHERE eEmployees1Id IS NULL AND (DOSU1Id = :CafID) ORDER BY FIO COLLATE Ukrainian_CI_AS");
 const QString &sqlRatingName = KELVARO_SQL("Personnel.Links.RatingByName",
-    " SELECT * FROM  VW_RatingEmployees WHERE eEmployees1Id IS NULL AND (FIO LIKE :FIO) ORDER BY FIO");
+    " SELECT * FROM  VW_RatingEmployees WHERE eEmployees1Id IS NULL AND (FIO LIKE :FIO) ORDER BY FIO COLLATE Ukrainian_CI_AS");
 const QString &sqlRegisterDep = KELVARO_SQL("Personnel.Links.RegisterByDepartment",
     " SELECT * FROM VW_SenvitEmployees KE  WHERE KE.ID NOT IN (SELECT eEmployees1Id FROM PERSON WHERE eEmployees1Id"
-    " IS NOT NULL) AND (DOSU1Id = :CafID) ORDER BY FIO");
+    " IS NOT NULL) AND (DOSU1Id = :CafID) ORDER BY FIO COLLATE Ukrainian_CI_AS");
 const QString &sqlRegisterName = KELVARO_SQL("Personnel.Links.RegisterByName",
     " SELECT KE.*, S.__SP as Caf FROM VW_SenvitEmployees KE INNER JOIN DOSU_1 S on KE.DOSU1Id = S.ID_SP WHERE KE.ID"
-    " NOT IN (SELECT eEmployees1Id FROM PERSON WHERE eEmployees1Id IS NOT NULL) AND (FIO LIKE :FIO) ORDER BY FIO");
+    " NOT IN (SELECT eEmployees1Id FROM PERSON WHERE eEmployees1Id IS NOT NULL) AND (FIO LIKE :FIO) ORDER BY FIO COLLATE Ukrainian_CI_AS");
 const QString &sqlTiesDep = KELVARO_SQL("Personnel.Links.TiesByDepartment",
     " SELECT RE.ID as RE_ID, RE.FIO as RE_FIO, RE.Position as RE_POSITION,   RE.Staff as RE_STAFF, RE.Active AS"
     " RE_ACTIVE, RE.Login AS RE_LOGIN, KE.ID AS KE_ID, KE.FIO as KE_FIO, KE.Position as KE_POSITION FROM"

@@ -5,8 +5,8 @@
 namespace {
 
 const QString kRankFio = QStringLiteral(
-    "SELECT PERSON.Person_ID, rank() over(ORDER BY PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic ASC)"
-    " as rank, PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO, ");
+    "SELECT PERSON.Person_ID, rank() over(ORDER BY (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS ASC)"
+    " as rank, (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO, ");
 const QString kPostText = QStringLiteral(
     "ISNULL(DPPU_1.__STPP, '') + ISNULL(DPPU_2.__SPPP, '') + ISNULL(DPPU_3.__SSDP, '') AS T_PPU");
 const QString kActualityText = QStringLiteral(

@@ -7,6 +7,7 @@
 #include "db/serverinfo.h"
 #include "ratingrun.h"
 #include "ratingyear.h"
+#include "server/demouniversity.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
@@ -93,6 +94,27 @@ int AdminRecalc(TAdminContext &ctx)
     TConnector::CloseNamed(connection);
     return rc;
 }
+
+// A new demo university gets the ratings an administrator would compute: every person, then the
+// heads, for each of its years.
+const bool demoRatings = [] {
+    TDemoUniversity::SetRatingStep([](QSqlDatabase &db, const QStringList &years) {
+        TCountingSink sink;
+        int persons = 0, departments = 0, heads = 0;
+        for (const QString &year : years)
+            for (TRunKind kind : {TRunKind::rkAllUsers, TRunKind::rkHeads}) {
+                const TRunResult r = RunRating(TRunMethod::rmFast, LoadRunList(kind, db),
+                                               [&](int, int) { return year; }, sink, db);
+                if (kind == TRunKind::rkAllUsers)
+                    persons += r.Processed;
+                departments += r.DepartmentRows;
+                heads += r.HeadRows;
+            }
+        return QStringLiteral("%1 років, %2 осіб, %3 рядків кафедр, %4 рядків завідувачів")
+            .arg(years.size()).arg(persons).arg(departments).arg(heads);
+    });
+    return true;
+}();
 
 const bool registered = TAdminCommands::Register(
     {QStringLiteral("recalc"), QStringLiteral("recalc --db FILE|URI --year YYYY-YYYY [--heads]"), AdminRecalc});

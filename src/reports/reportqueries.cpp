@@ -9,8 +9,8 @@ namespace {
 // counts calendar-year boundaries and so adds a year before the birthday.
 const QString &sqlStaffRatingUni = KELVARO_SQL(
     "Reports.StaffRatingUni",
-    " SELECT PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO,  PERSON.Birth_date,"
-    "  DPPU_3.__SDPU + ' ' + DPPU_2.PTPPU AS PTPPU,   STAVKA.Stavka_name, DOSU_1.__SP, DOSU_1.Code__SP,"
+    " SELECT (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO,  PERSON.Birth_date,"
+    "  (CASE WHEN DPPU_3.Id_DPPU_3 > 0 THEN DPPU_3.__SDPU + ' ' ELSE '' END) + DPPU_2.PTPPU AS PTPPU,   STAVKA.Stavka_name, DOSU_1.__SP, DOSU_1.Code__SP,"
     "  DOSU_1_1.__SPA AS __SPA, DOSU_1_1.Code__SP as Code__F,  REJTING_NPP.Teach_years, REJTING_NPP.R,"
     " REJTING_NPP.R_n_m, REJTING_NPP.R_n_i, REJTING_NPP.R_o_v,  DVZ.__ZV, DSN.__SN, NVR_TIME.Sum_Time,"
     "  rank() OVER (ORDER BY REJTING_NPP.R DESC) AS rank FROM DVZ RIGHT OUTER JOIN PERSON LEFT OUTER JOIN SN"
@@ -36,7 +36,7 @@ const QString &sqlRatingKaf = KELVARO_SQL(
     " (REJTING_KAF.R_kaf > 0) AND (POSADA.Actuality = 0) ORDER BY rank");
 
 const QString kQuantRollMater = QStringLiteral(
-    "SELECT PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO,"
+    "SELECT (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO,"
     " ISNULL(DPPU_1.__STPP, '') + ISNULL(DPPU_2.__SPPP, '') + ISNULL(DPPU_3.__SSDP, '') AS POSADA,"
     " DOSU_1.__SP as CAFEDRA, PERSON.Birth_date, NAUINOV.Work_kind_NAUINOV, NAUINOV.Work_kind_NAUINOV_2,"
     " NAUINOV.Name_Work_kind, NAUINOV.Time,"

@@ -13,8 +13,8 @@ namespace {
 
 // Person, department, post and rate of every current post, as both reports show them.
 #define STAFF_COLUMNS \
-    " SELECT PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO, DOSU_1.__SP," \
-    " ISNULL(DPPU_3.__SDPU, '') + ' ' + ISNULL(DPPU_2.PTPPU, '') AS PTPPU, STAVKA.Stavka_name"
+    " SELECT (PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO, DOSU_1.__SP," \
+    " (CASE WHEN DPPU_3.Id_DPPU_3 > 0 THEN DPPU_3.__SDPU + ' ' ELSE '' END) + ISNULL(DPPU_2.PTPPU, '') AS PTPPU, STAVKA.Stavka_name"
 #define STAFF_JOINS \
     " LEFT OUTER JOIN DOSU_1 ON DOSU_1.ID_SP = POSADA.DOSU_1_ID_SP" \
     " LEFT OUTER JOIN STAVKA ON STAVKA.Stavka_ID = POSADA.Id_Stavka" \

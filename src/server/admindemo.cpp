@@ -95,14 +95,27 @@ int AdminDemo(TAdminContext &ctx)
             if (loginsFile.error() != QFileDevice::NoError || !loginsFile.flush() || ::fsync(loginsFile.handle()) != 0)
                 throw EKelvaroError(QStringLiteral("Помилка запису файлу логінів: %1").arg(loginsFile.errorString()));
         });
-        db = QSqlDatabase();
-        scope.Close();
         ctx.Err << "Демонстраційний університет створено за " << timer.elapsed() << " мс: " << r.Subdivisions
                 << " підрозділів, " << r.Persons << " осіб, " << r.Posts << " посад, " << r.Records
                 << " записів за " << r.TeachYears.join(QStringLiteral(", ")) << "\n";
+        // The staff and their handed-out passwords are committed: a failing rating run keeps them
+        // (the logins file stays) and is reported on its own.
+        int rc = 0;
+        if (const auto &rate = TDemoUniversity::RatingStep()) {
+            try {
+                timer.restart();
+                const QString summary = rate(db, r.TeachYears);
+                ctx.Err << "Рейтинги обчислено за " << timer.elapsed() << " мс: " << summary << "\n";
+            } catch (const EKelvaroError &e) {
+                ctx.Err << "Помилка обчислення рейтингів: " << e.Message() << "\n";
+                rc = 1;
+            }
+        }
+        db = QSqlDatabase();
+        scope.Close();
         if (loginsFile.isOpen())
             ctx.Err << "Логіни і паролі записано у " << loginsPath << "\n";
-        return 0;
+        return rc;
     } catch (const EKelvaroError &e) {
         scope.Close();
         if (loginsFile.isOpen()) {

@@ -321,6 +321,24 @@ qint64 Count(QSqlDatabase &db, const QString &table)
 
 } // namespace
 
+namespace {
+TDemoUniversity::TRatingStep &RatingStepSlot()
+{
+    static TDemoUniversity::TRatingStep step;
+    return step;
+}
+} // namespace
+
+void TDemoUniversity::SetRatingStep(TRatingStep step)
+{
+    RatingStepSlot() = std::move(step);
+}
+
+const TDemoUniversity::TRatingStep &TDemoUniversity::RatingStep()
+{
+    return RatingStepSlot();
+}
+
 QString TDemoUniversity::LastYearOf(const TDemoOptions &o)
 {
     const QDate today = o.Today.isValid() ? o.Today : QDate::currentDate();

@@ -52,4 +52,11 @@ public:
     static void CheckOptions(const TDemoOptions &options);
     // The last teaching year the options stand for.
     static QString LastYearOf(const TDemoOptions &options);
+
+    // Computes the ratings of persons, departments and heads for the teaching years on db, so a
+    // new demo shows ratings at once. The rating library (above this one) installs it; the admin
+    // tool's demo runs it after the commit. Returns a one-line summary.
+    using TRatingStep = std::function<QString(QSqlDatabase &db, const QStringList &years)>;
+    static void SetRatingStep(TRatingStep step);
+    static const TRatingStep &RatingStep();
 };

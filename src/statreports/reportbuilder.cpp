@@ -131,7 +131,7 @@ TBuiltStatement BuildCountStatement(const QList<TReportField> &fields, const TRe
                                                       QString::fromLatin1(kFilterColumns[i].Param));
         s.Params.insert(QString::fromLatin1(kFilterColumns[i].Param), **values[i]);
     }
-    s.Sql = select + from + where + QStringLiteral(" ORDER BY z.FIO, z.Person_ID");
+    s.Sql = select + from + where + QStringLiteral(" ORDER BY z.FIO COLLATE Ukrainian_CI_AS, z.Person_ID");
     return s;
 }
 

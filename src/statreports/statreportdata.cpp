@@ -9,7 +9,7 @@
 
 namespace {
 
-#define KELVARO_FIO "PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic AS FIO"
+#define KELVARO_FIO "(PERSON.Surname + ' ' + PERSON.Name + ' ' + PERSON.Patronymic) COLLATE Ukrainian_CI_AS AS FIO"
 
 // ---- Registered users
 #define KELVARO_RATED_PERSONS                                                                                        \

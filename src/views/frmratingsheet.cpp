@@ -30,7 +30,7 @@ const QString &sqlFacultyDepartments = KELVARO_SQL(
 // Persons of a department with a rating row of the year and a current post there.
 const QString &sqlRatedPersons = KELVARO_SQL(
     "Views.RatingSheet.RatedPersons",
-    " SELECT DISTINCT PERSON.Person_ID, (PERSON.Surname+' '+PERSON.Name+' '+PERSON.Patronymic) as FIO FROM PERSON"
+    " SELECT DISTINCT PERSON.Person_ID, (PERSON.Surname+' '+PERSON.Name+' '+PERSON.Patronymic) COLLATE Ukrainian_CI_AS as FIO FROM PERSON"
     " INNER JOIN REJTING_NPP ON PERSON.Person_ID = REJTING_NPP.Id_Person INNER JOIN POSADA ON PERSON.Person_ID ="
     " POSADA.Person_ID WHERE REJTING_NPP.Teach_years = :Temp1 and POSADA.DOSU_1_ID_SP = :Temp2 and"
     " POSADA.Actuality = 0 order by FIO");

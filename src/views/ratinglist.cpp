@@ -134,7 +134,7 @@ const QString &sqlPostCodes = KELVARO_SQL(
     "SELECT     DPPU_1.CodeT_PPU,DPPU_2.CodePTPPU,DPPU_3.Code__SDPU,"
     "DPPU_1.CodeT_PPU + ' ' + DPPU_2.CodePTPPU + ' ' + DPPU_3.Code__SDPU AS KOD"
     " FROM DPPU_1 CROSS JOIN DPPU_2 CROSS JOIN DPPU_3 WHERE (DPPU_1.T_PPU = :Temp1) and"
-    " (DPPU_2.PTPPU = :Temp2) and (DPPU_3.__SDPU = :Temp3)");
+    " (DPPU_2.PTPPU = :Temp2) and ((CASE WHEN DPPU_3.Id_DPPU_3 = -1 THEN '' ELSE DPPU_3.__SDPU END) = :Temp3)");
 
 // Bound and compared with "=": a name is a value, not a pattern (apostrophes, "_" and "%" are common).
 const QString &sqlSubdivisionByName =
@@ -193,7 +193,8 @@ TPostCodes LookupPostCodes(const TPostKind &kind)
     TQuery q(sqlPostCodes);
     q.Param(QStringLiteral("Temp1"), kind.T_PPU);
     q.Param(QStringLiteral("Temp2"), kind.PTPPU);
-    q.Param(QStringLiteral("Temp3"), kind.SDPU);
+    // An empty text, not NULL: a kind without a third part matches the "not defined" row's ''.
+    q.Param(QStringLiteral("Temp3"), kind.SDPU.isNull() ? QStringLiteral("") : kind.SDPU);
     q.Open();
     TPostCodes codes;
     if (q.Eof())

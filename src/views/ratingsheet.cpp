@@ -2,6 +2,7 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/statementcatalogue.h"
+#include "rating/ratingengine.h"
 
 namespace {
 
@@ -66,6 +67,17 @@ TReportDataSet Load(const QString &sql, const QString &name, int personId, const
         q.Param(QStringLiteral("Temp2"), year);
     q.Open();
     return TReportDataSet::FromQuery(name, q);
+}
+
+// Ratings and fulfilment coefficients are stored unrounded; the sheet shows them to two decimals,
+// as the rating panel does.
+TReportDataSet Rounded(TReportDataSet set)
+{
+    for (QVector<QVariant> &row : set.Rows)
+        for (QVariant &v : row)
+            if (!v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
+                v = double(RoundTo2(v.toDouble()));
+    return set;
 }
 
 class TSheetDefinition : public TReportDefinition {
@@ -160,10 +172,10 @@ TReportData LoadRatingSheet(TSheetWindow window, int personId, const QString &ye
     const TSheetNames n = SheetNames(window);
     TReportData data;
     data.DataSets << Load(sqlSheetHeader, n.Header, personId, year) << Load(sqlNavMet, n.NavMet, personId, year)
-                  << Load(sqlNavMetR, n.NavMetR, personId, year) << Load(sqlNauiNov, n.NauiNov, personId, year)
-                  << Load(sqlNauiNovR, n.NauiNovR, personId, year) << Load(sqlOrgVyx, n.OrgVyx, personId, year)
-                  << Load(sqlOrgVyxR, n.OrgVyxR, personId, year) << Load(sqlRejtings, n.Rejtings, personId, year)
-                  << Load(sqlRkaf, n.Rkaf, personId, year);
+                  << Rounded(Load(sqlNavMetR, n.NavMetR, personId, year)) << Load(sqlNauiNov, n.NauiNov, personId, year)
+                  << Rounded(Load(sqlNauiNovR, n.NauiNovR, personId, year)) << Load(sqlOrgVyx, n.OrgVyx, personId, year)
+                  << Rounded(Load(sqlOrgVyxR, n.OrgVyxR, personId, year)) << Rounded(Load(sqlRejtings, n.Rejtings, personId, year))
+                  << Rounded(Load(sqlRkaf, n.Rkaf, personId, year));
     data.Texts.insert(SheetYearObject, year);
     data.SetVariable(LocalCategory, QStringLiteral("LTeachYear"), year);
     return data;

@@ -234,36 +234,26 @@ private slots:
         QCOMPARE(count(QStringLiteral("someone")), 1);
     }
 
-    // An unknown login, a login whose hash is cheap and a real account all spend about one
-    // interactive-cost hash check, so the time does not tell which logins exist.
+    // An unknown login, a login whose hash is cheap and a real account all spend one
+    // interactive-cost hash check, so the time does not tell which logins exist. Counted, not timed:
+    // a busy machine cannot flip a count.
+    void attemptTimeDoesNotTellWhetherALoginExists_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("real account") << QStringLiteral("realcost");
+        QTest::newRow("unknown login") << QStringLiteral("nobody-at-all");
+        QTest::newRow("cheap hash") << QStringLiteral("Olena");
+    }
     void attemptTimeDoesNotTellWhetherALoginExists()
     {
-        AddLogin(QStringLiteral("realcost"), HashPassword(QStringLiteral("long secret")), FPlain, 0);
-        const auto median = [](const QString &login) {
-            QList<qint64> times;
-            for (int i = 0; i < 3; ++i) {
-                Exec(QStringLiteral("DELETE FROM LoginFailures"));
-                QElapsedTimer t;
-                t.start();
-                const TLoginResult r = RunLogin(login, QStringLiteral("wrong"));
-                times << t.nsecsElapsed();
-                if (r.Outcome != TLoginOutcome::loWrong)
-                    return qint64(-1);
-            }
-            std::sort(times.begin(), times.end());
-            return times[1];
-        };
-        median(QStringLiteral("nobody")); // the dummy hash is made on first use
-        const qint64 real = median(QStringLiteral("realcost"));
-        const qint64 unknown = median(QStringLiteral("nobody-at-all"));
-        const qint64 cheap = median(QStringLiteral("Olena"));
-        QVERIFY(real > 0 && unknown > 0 && cheap > 0);
-        const QByteArray times = QStringLiteral("real %1 ms, unknown %2 ms, cheap hash %3 ms")
-                                     .arg(real / 1e6).arg(unknown / 1e6).arg(cheap / 1e6).toUtf8();
-        // Generous: a loaded machine varies, but a skipped check is a hundred times faster.
-        QVERIFY2(unknown * 2 > real, times.constData());
-        QVERIFY2(cheap * 2 > real, times.constData());
-        qInfo("%s", times.constData());
+        QFETCH(QString, login);
+        if (!Scalar(QStringLiteral("SELECT COUNT(*) FROM AUTORIZACIA WHERE Login = 'realcost'")).toInt())
+            AddLogin(QStringLiteral("realcost"), HashPassword(QStringLiteral("long secret")), FPlain, 0);
+        QVERIFY(IsInteractiveCostHash(HashPassword(QStringLiteral("x"))));
+        Exec(QStringLiteral("DELETE FROM LoginFailures"));
+        const quint64 before = FullCostPasswordChecks();
+        QCOMPARE(RunLogin(login, QStringLiteral("wrong")).Outcome, TLoginOutcome::loWrong);
+        QCOMPARE(FullCostPasswordChecks() - before, quint64(1));
     }
 
     void clearTextRowVerifiedOnceAndRehashed()

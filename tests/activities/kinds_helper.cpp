@@ -195,6 +195,27 @@ std::unique_ptr<TfrmCategoryBase> CheckNormAndPoints(TCategory category, const Q
     return f;
 }
 
+void AddNormRowColumns()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("norm");
+}
+
+void CheckNormRow(TCategory category, const QString &grandParentName)
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, norm);
+    const QString form = TKindCatalogue::Get(category).FormForKind(kind);
+    QVERIFY2(!form.isEmpty(), qPrintable(QString::number(kind)));
+    TDialogRecorder dialogs; // some forms greet with a notice
+    std::unique_ptr<TfrmCategoryBase> f(OpenKindForm(category, form, MakeNode(kind, 0, 0, grandParentName)));
+    Drive(f.get(), steps);
+    const QString normBox = category == TCategory::NavMet ? QStringLiteral("fc_edtTime") : QStringLiteral("fc_edtPoints");
+    QCOMPARE(BoxText(f.get(), normBox), ExpectedPoints(category, norm));
+}
+
 namespace {
 
 QStringList HeadingColumns(TCategory category)

@@ -59,6 +59,12 @@ void AddNormColumns();
 // its norm box and points. Returns the form for further checks.
 std::unique_ptr<TfrmCategoryBase> CheckNormAndPoints(TCategory category, const QString &grandParentName = {});
 
+// A table of parameter-row branches: the kind, the steps that choose a branch, and the norm the form
+// must then show ("R<n>.<1|2>", see ExpectedPoints). Fixed here rather than read from the catalogue,
+// so a slip in a form's norm expression (one row for another) fails. Needs GiveParamRowsOwnNorms.
+void AddNormRowColumns();
+void CheckNormRow(TCategory category, const QString &grandParentName = {});
+
 // What a save should do: refuse, showing the warnings joined by '|' (the row is then unused), or add one row whose
 // headings, variant, description, subtree mark and result are row, in the category's column order.
 // An empty text stands for an empty or absent value; "<null>" as result for no points at all.

@@ -323,6 +323,34 @@ private slots:
         QVERIFY(star->y() > label->y());
         QVERIFY(star->y() < label->geometry().bottom());
     }
+
+    // Every branch of every norm expression that reads a parameter row, each row with a norm of its
+    // own. Last: it gives the rows their own norms, which the cases above read as shipped.
+    void everyNormRowBranch_data()
+    {
+        AddNormRowColumns();
+        QVERIFY(GiveParamRowsOwnNorms(TCategory::NavMet) > 10);
+        QTest::newRow("information package, part 1") << 9 << QStringList{"rg:mc_rgPart=0"} << "R36.1";
+        QTest::newRow("information package, part 2") << 9 << QStringList{"rg:mc_rgPart=1"} << "R37.1";
+        QTest::newRow("competition tasks, level 1") << 14 << QStringList{"rg:mc_rgLevel=0"} << "R41.1";
+        QTest::newRow("competition tasks, level 2") << 14 << QStringList{"rg:mc_rgLevel=1"} << "R42.1";
+        QTest::newRow("competition tasks, level 3") << 14 << QStringList{"rg:mc_rgLevel=2"} << "R43.1";
+        QTest::newRow("site 1, criterion 1") << 19 << QStringList{"rg:mc_rgSite=0", "rg:mc_rgCriterion=0"} << "R45.1";
+        QTest::newRow("site 2, criterion 2") << 19 << QStringList{"rg:mc_rgSite=1", "rg:mc_rgCriterion=1"} << "R45.2";
+        QTest::newRow("site 3, criterion 1") << 19 << QStringList{"rg:mc_rgSite=2", "rg:mc_rgCriterion=0"} << "R46.1";
+        QTest::newRow("site 3, criterion 2") << 19 << QStringList{"rg:mc_rgSite=2", "rg:mc_rgCriterion=1"} << "R46.2";
+        QTest::newRow("site 4, criterion 1") << 19 << QStringList{"rg:mc_rgSite=3", "rg:mc_rgCriterion=0"} << "R75.1";
+        QTest::newRow("site 4, criterion 2") << 19 << QStringList{"rg:mc_rgSite=3", "rg:mc_rgCriterion=1"} << "R75.2";
+        QTest::newRow("distance course, Ukrainian") << 30 << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=0"} << "R54.1";
+        QTest::newRow("distance course, English") << 30 << QStringList{"rg:mc_rgCriterion=0", "rg:mc_rgLang=1"} << "R55.1";
+        QTest::newRow("distance course adapted") << 30 << QStringList{"rg:mc_rgCriterion=1"} << "R54.2";
+        QTest::newRow("teaching method, material 1") << 34 << QStringList{"rg:mc_rgMaterial=0"} << "R38.1";
+        QTest::newRow("teaching method, material 2") << 34 << QStringList{"rg:mc_rgMaterial=1"} << "R39.1";
+        QTest::newRow("teaching method, material 3") << 34 << QStringList{"rg:mc_rgMaterial=2"} << "R40.1";
+        QTest::newRow("industry standard, part 1") << 47 << QStringList{"rg:mc_rgPart=0"} << "R73.1";
+        QTest::newRow("industry standard, part 2") << 47 << QStringList{"rg:mc_rgPart=1"} << "R74.1";
+    }
+    void everyNormRowBranch() { CheckNormRow(TCategory::NavMet); }
 };
 
 QTEST_MAIN(TestKindForms)

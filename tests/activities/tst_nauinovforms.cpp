@@ -466,6 +466,22 @@ private slots:
             QVERIFY(LinkAddressOf(link->text()).startsWith(QStringLiteral("https://")));
         }
     }
+
+    // Every branch of every norm expression that reads a parameter row (rows with norms of their own).
+    void everyNormRowBranch_data()
+    {
+        AddNormRowColumns();
+        QTest::newRow("licence up to the lower bound") << 21 << QStringList{"text:mc_edtVolume=1"} << "R118.2";
+        QTest::newRow("licence between the bounds") << 21 << QStringList{"text:mc_edtVolume=219"} << "R119.2";
+        QTest::newRow("licence above the upper bound") << 21 << QStringList{"text:mc_edtVolume=100000"} << "R120.2";
+        QTest::newRow("monograph, Ukrainian, work 1") << 33 << QStringList{"rg:mc_rgLang=0", "rg:mc_rgWork=0"} << "R78.1";
+        QTest::newRow("monograph, Ukrainian, work 2") << 33 << QStringList{"rg:mc_rgLang=0", "rg:mc_rgWork=1"} << "R78.2";
+        QTest::newRow("monograph, foreign, work 1") << 33 << QStringList{"rg:mc_rgLang=1", "rg:mc_rgWork=0"} << "R79.1";
+        QTest::newRow("monograph, foreign, work 2") << 33 << QStringList{"rg:mc_rgLang=1", "rg:mc_rgWork=1"} << "R79.2";
+        QTest::newRow("textbook edition, Ukrainian") << 34 << QStringList{"rg:mc_rgLang=0"} << "R80.1";
+        QTest::newRow("textbook edition, foreign") << 34 << QStringList{"rg:mc_rgLang=1"} << "R81.1";
+    }
+    void everyNormRowBranch() { CheckNormRow(TCategory::NauiNov, QStringLiteral("верхній вузол")); }
 };
 
 QTEST_MAIN(TestNauiNovForms)

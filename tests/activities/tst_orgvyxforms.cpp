@@ -465,6 +465,41 @@ private slots:
             QVERIFY(f->grab().save(QStringLiteral("%1/ov_kind%2.png").arg(dir).arg(kind)));
         }
     }
+
+    // Every branch of every norm expression that reads a parameter row (rows with norms of their own).
+    void everyNormRowBranch_data()
+    {
+        AddNormRowColumns();
+        QTest::newRow("trade union, category 1") << 11 << QStringList{"rg:mc_rgCategory=0"} << "R62.1";
+        QTest::newRow("trade union, category 2") << 11 << QStringList{"rg:mc_rgCategory=1"} << "R63.1";
+        QTest::newRow("trade union, category 3") << 11 << QStringList{"rg:mc_rgCategory=2"} << "R64.1";
+        QTest::newRow("trade union, category 4") << 11 << QStringList{"rg:mc_rgCategory=3"} << "R65.1";
+        QTest::newRow("trade union, category 5") << 11 << QStringList{"rg:mc_rgCategory=4"} << "R66.1";
+        QTest::newRow("department direction 1") << 14 << QStringList{"rg:mc_rgDirection=0"} << "R50.1";
+        QTest::newRow("department direction 2") << 14 << QStringList{"rg:mc_rgDirection=1"} << "R51.1";
+        QTest::newRow("department direction 3") << 14 << QStringList{"rg:mc_rgDirection=2"} << "R52.1";
+        QTest::newRow("department direction 4") << 14 << QStringList{"rg:mc_rgDirection=3"} << "R55.1";
+        QTest::newRow("department direction 5") << 14 << QStringList{"rg:mc_rgDirection=4"} << "R56.1";
+        QTest::newRow("department direction 6") << 14 << QStringList{"rg:mc_rgDirection=5"} << "R57.1";
+        QTest::newRow("department direction 7") << 14 << QStringList{"rg:mc_rgDirection=6"} << "R58.1";
+        QTest::newRow("department direction 8") << 14 << QStringList{"rg:mc_rgDirection=7"} << "R59.1";
+        QTest::newRow("department direction 9") << 14 << QStringList{"rg:mc_rgDirection=8"} << "R60.1";
+        QTest::newRow("department direction 10") << 14 << QStringList{"rg:mc_rgDirection=9"} << "R61.1";
+        QTest::newRow("department direction 11") << 14 << QStringList{"rg:mc_rgDirection=10"} << "R81.1";
+        QTest::newRow("department direction 12") << 14 << QStringList{"rg:mc_rgDirection=11"} << "R82.1";
+        QTest::newRow("department direction 13") << 14 << QStringList{"rg:mc_rgDirection=12"} << "R83.1";
+        QTest::newRow("department direction 14") << 14 << QStringList{"rg:mc_rgDirection=13"} << "R84.1";
+        QTest::newRow("department direction 15") << 14 << QStringList{"rg:mc_rgDirection=14"} << "R85.1";
+        QTest::newRow("sports, category 1") << 16 << QStringList{"rg:mc_rgCategory=0"} << "R37.1";
+        QTest::newRow("sports, category 2") << 16 << QStringList{"rg:mc_rgCategory=1"} << "R38.1";
+        QTest::newRow("coach, level 1, prize") << 72 << QStringList{"rg:mc_rgLevel=0", "rg:mc_rgPrize=0"} << "R77.2";
+        QTest::newRow("coach, level 1, no prize") << 72 << QStringList{"rg:mc_rgLevel=0", "rg:mc_rgPrize=1"} << "R77.1";
+        QTest::newRow("coach, level 2, prize") << 72 << QStringList{"rg:mc_rgLevel=1", "rg:mc_rgPrize=0"} << "R78.2";
+        QTest::newRow("coach, level 2, no prize") << 72 << QStringList{"rg:mc_rgLevel=1", "rg:mc_rgPrize=1"} << "R78.1";
+        QTest::newRow("coach, level 3, prize") << 72 << QStringList{"rg:mc_rgLevel=2", "rg:mc_rgPrize=0"} << "R79.2";
+        QTest::newRow("coach, level 3, no prize") << 72 << QStringList{"rg:mc_rgLevel=2", "rg:mc_rgPrize=1"} << "R79.1";
+    }
+    void everyNormRowBranch() { CheckNormRow(TCategory::OrgVyx); }
 };
 
 QTEST_MAIN(TestOrgVyxForms)

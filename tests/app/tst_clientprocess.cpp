@@ -1,10 +1,14 @@
 // The real client as a person starts it: a separate process on the offscreen platform, against a new
-// demo database in the default place, shows its first window and quits cleanly on SIGTERM.
+// demo database in the default place, shows its first window and quits cleanly on SIGTERM; with the
+// connection remembered, a session's end closes its main window without the exit question.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <grp.h>
 #include <unistd.h>
 
@@ -130,6 +134,66 @@ private slots:
 
         // The database the client was pointed at is still sound.
         QVERIFY(!Admin({QStringLiteral("check"), QStringLiteral("--db"), db}).isEmpty());
+    }
+
+    // The end of a desktop session (SIGTERM from a logout or shutdown, SIGHUP from a closed
+    // terminal) reaches a client whose main window is up: it must end at once with exit code 0, not
+    // wait on "Ви дійсно бажаєте вийти із програми?" that nobody will answer.
+    void sessionEndClosesMainWindowWithoutQuestion_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void sessionEndClosesMainWindowWithoutQuestion()
+    {
+        QFETCH(int, signal);
+        // The first case left the connection settings; connecting on its own skips the dialog.
+        const QString ini = FHome.filePath(QStringLiteral("config/Tamsel/Kelvaro.ini"));
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            bool found = false;
+            for (const QString &key : s.allKeys())
+                if (key.endsWith(QLatin1String("AutoConnect"))) {
+                    s.setValue(key, true);
+                    found = true;
+                }
+            QVERIFY2(found, qPrintable(ini));
+        }
+        if (FAsNobody)
+            QCOMPARE(::chown(QFile::encodeName(ini).constData(), NobodyId, NobodyId), 0);
+
+        QProcess client;
+        Prepare(client);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        connect(&client, &QProcess::readyRead, this, [&] { output += client.readAll(); });
+        client.start(ProgramPath(QStringLiteral("kelvaro")), {});
+        QVERIFY2(client.waitForStarted(30000), qPrintable(client.errorString()));
+        // The main window opens the login window over itself when it is first shown.
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains("kelvaro.windows: shown frmLogin"), output.constData(), 120000);
+        QVERIFY(output.contains("kelvaro.windows: shown frmMain"));
+        const qsizetype before = output.size();
+
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(::kill(pid_t(client.processId()), signal), 0);
+        // Far more than the program needs; a question left open would wait for ever.
+        const bool ended = client.waitForFinished(15000);
+        output += client.readAll();
+        if (!ended) {
+            client.kill();
+            client.waitForFinished(5000);
+        }
+        QVERIFY2(ended, output.constData());
+        qInfo("ended %lld ms after the signal", qint64(t.elapsed()));
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(client.exitCode() == 0, output.constData());
+        // No window (the exit question) was shown after the signal.
+        QVERIFY2(!output.mid(before).contains("kelvaro.windows: shown"), output.mid(before).constData());
+        QFile settings(ini);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("Kind=SQLite"));
     }
 };
 

@@ -315,17 +315,32 @@ private slots:
         QCOMPARE(w.edtSum->text(), QStringLiteral("130,28"));
         QCOMPARE(w.edtAverage->text(), QStringLiteral("26,06"));
         QCOMPARE(w.edtRkaf->text(), QStringLiteral("24,00"));
-        // Ties share a number and the next is skipped; two posts give two rows with one number.
+        // Ties share a number and the next is skipped; a member with two current posts is one row.
         QStringList ranks;
         const QAbstractItemModel *m = w.Grid->model();
         for (int r = 0; r < m->rowCount(); ++r)
             ranks << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data().toString().section(u' ', 0, 0);
-        QCOMPARE(ranks, (QStringList{"1:Шевчук", "2:Петренко", "2:Петренко", "4:Кравець", "4:Кравець", "6:Заїка"}));
+        QCOMPARE(ranks, (QStringList{"1:Шевчук", "2:Петренко", "2:Петренко", "4:Кравець", "5:Заїка"}));
         // The average is shown; what is stored is the engine's department rating.
         QVERIFY(w.Save());
         QCOMPARE(FMessages.Texts, (QStringList{kReplace, kSaved}));
         QCOMPARE(One(QStringLiteral("SELECT R_kaf FROM REJTING_KAF WHERE Id_Person = 9201 AND Teach_years = :p0"), {kYear}).toDouble(), 60.22);
         QCOMPARE(w.edtRkaf->text(), QStringLiteral("60,22"));
+    }
+
+    // A former member is not listed, though the rating row of the year is there.
+    void membersAreCurrent()
+    {
+        Exec(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Id_DPPU_2, DOSU_1_ID_SP, Actuality) VALUES (9299, 9208, 2, 9002, 1)"));
+        TQuery q;
+        PrepareMembersQuery(q, 9002, kYear);
+        q.Open();
+        QList<int> persons;
+        for (; !q.Eof(); q.Next())
+            persons << q.FieldByName(QStringLiteral("Person_ID")).toInt();
+        Exec(QStringLiteral("DELETE FROM POSADA WHERE Posada_ID = 9299"));
+        std::sort(persons.begin(), persons.end());
+        QCOMPARE(persons, (QList<int>{9201, 9202, 9203, 9204, 9209}));
     }
 
     void headlessReports()
@@ -335,7 +350,7 @@ private slots:
         const TReportDataSet *members = sa.DataSet(QStringLiteral("frMembers"));
         QVERIFY(members);
         QCOMPARE(members->Captions, (QStringList{"№", "ПІБ", "Вік", "Посада", "Ставка", "R-рейтинг"}));
-        QCOMPARE(members->Rows.size(), 6);
+        QCOMPARE(members->Rows.size(), 5);
         Exec(QStringLiteral("UPDATE REJTING_KAF SET R_kaf = 24 WHERE Id_Person = 9201"));
         const TReportData zk = TReportRegistry::Find(QStringLiteral("TFormRejting_ZAV_KAF"))->LoadData(params);
         QCOMPARE(zk.DataSet(QStringLiteral("frZavKaf"))->Value(0, QStringLiteral("R_zavkaf")).toDouble(), 47.2);

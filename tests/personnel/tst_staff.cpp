@@ -7,6 +7,7 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/passwordhash.h"
+#include "db/statementcatalogue.h"
 #include "personnel/staffaccounts.h"
 #include "personnel/stafflists.h"
 #include <QLabel>
@@ -102,6 +103,68 @@ private slots:
         QCOMPARE(found.size(), people);
         QVERIFY(!q.FieldNames().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
         QVERIFY(!q.FieldNames().contains(QStringLiteral("Restorat"), Qt::CaseInsensitive));
+    }
+
+    // Full names sort as the Ukrainian alphabet has it (Ґ after Г; Є, І, Ї in their places, not
+    // first; "Білий" before "Бондаренко"), in every list that orders by the computed name.
+    void namesInUkrainianOrder_data()
+    {
+        QTest::addColumn<QString>("statement"); // a catalogue name, or "search" for the staff search
+        QTest::addColumn<QString>("post");      // the post text every row must show, when not empty
+        QTest::newRow("staff search") << "search" << "";
+        QTest::newRow("unloading coefficients") << "Corrections.SearchRated" << "";
+        QTest::newRow("site support") << "Corrections.SearchCurrent" << "";
+        QTest::newRow("university staff report") << "Reports.StaffRatingUni" << "доцент";
+        QTest::newRow("scientometric identifiers") << "Scientometrics.ReportIdentifiers" << "доцент";
+        QTest::newRow("citations") << "Scientometrics.ReportCitations" << "доцент";
+    }
+    void namesInUkrainianOrder()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, post);
+        const QString year = QStringLiteral("2001-2002");
+        const int dep = 99501;
+        const QStringList expected = {"Авдієнко", "Білий", "Бондаренко", "Гнатюк", "Ґудзь", "Єрмак", "Іваненко", "Їжак", "Яковенко"};
+        if (!Count(QStringLiteral("DOSU_1"), QStringLiteral("ID_SP"), dep)) {
+            Exec(QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP, __SPA, Code__SP) VALUES (99501, 'Кафедра абетки', 'КА', '995')"));
+            Exec(QStringLiteral("INSERT INTO cScientometricDB (cScientometricDBId, Name, vcActuality) VALUES (99501, 'База', 0)"));
+            // Inserted from the end of the alphabet, so the keys' order is not the names'.
+            for (int i = expected.size() - 1, n = 0; i >= 0; --i, ++n) {
+                const int person = 99601 + n;
+                const QVariantHash k{{"P", person}, {"S", expected.at(i)}, {"Y", year}};
+                Exec(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (:P, :S, 'Тест', 'Тестович')"), k);
+                // The shipped post rows: full-time, associate professor, no third part.
+                Exec(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Id_DPPU_1, Id_DPPU_2, Id_DPPU_3, DOSU_1_ID_SP,"
+                                    " Id_Stavka, Actuality) VALUES (:P, :P, 1, 3, -1, 99501, 4, 0)"), k);
+                Exec(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R_n_m, R_n_i, R_o_v, R) VALUES (:P, :Y, 1, 1, 1, 3)"), k);
+                Exec(QStringLiteral("INSERT INTO cScientometricData (Posada_ID, ORCID, vcActuality, vcChangeDate) VALUES (:P, 'x', 0, '2020-01-01')"), k);
+                Exec(QStringLiteral("INSERT INTO cCitation (Posada_ID, cScientometricDBId, CountDoc, Citation, hIndex, vcActuality, vcChangeDate)"
+                                    " VALUES (:P, 99501, 1, 1, 1, 0, '2020-01-01')"), k);
+            }
+        }
+        TQuery q;
+        if (statement == QLatin1String("search")) {
+            TStaffSearch::Run(q, TStaffList::slDepartment, TStaffSearchMode::smDepartment, QString(), dep);
+        } else {
+            q.SetSQL(TStatementCatalogue::Find(statement));
+            const QVariantHash params{{"Filter1", QStringLiteral("%")}, {"TeachYears", year}, {"NMTeachYears", year}};
+            for (auto it = params.begin(); it != params.end(); ++it)
+                if (TStatementCatalogue::Find(statement).contains(QLatin1Char(':') + it.key()))
+                    q.Param(it.key(), it.value());
+            q.Open();
+        }
+        QStringList surnames;
+        for (q.First(); !q.Eof(); q.Next()) {
+            // The demo has namesakes: only this fixture's people are named "Тест Тестович".
+            const QString fio = q.FieldByName(QStringLiteral("FIO")).toString();
+            if (!fio.endsWith(QStringLiteral(" Тест Тестович")))
+                continue;
+            const QString surname = fio.section(QLatin1Char(' '), 0, 0);
+            surnames << surname;
+            if (!post.isEmpty())
+                QCOMPARE(q.FieldByName(QStringLiteral("PTPPU")).toString(), post);
+        }
+        QCOMPARE(surnames, expected);
     }
 
     void surnameSearchIsAPrefix()

@@ -1,5 +1,6 @@
 #include "common/adminrun.h"
 #include "db/admincommand.h"
+#include "db/admindatabase.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverobjects.h"
@@ -201,6 +202,27 @@ private slots:
                                              QStringLiteral("--records"), QStringLiteral("1"), QStringLiteral("--logins"), logins},
                      &out, &err),
                  0);
+        // Every demo year is rated at once: persons, departments and heads.
+        {
+            QSqlDatabase d = TAdminDatabase::Open(db, QStringLiteral("demo-check"), false);
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral(
+                "SELECT y.Teach_years, (SELECT COUNT(*) FROM REJTING_NPP n WHERE n.Teach_years = y.Teach_years AND n.R > 0),"
+                " (SELECT COUNT(*) FROM REJTING_KAF k WHERE k.Teach_years = y.Teach_years AND k.R_kaf > 0),"
+                " (SELECT COUNT(*) FROM REJTING_ZAVKAF z WHERE z.Teach_years = y.Teach_years AND z.R_zavkaf > 0)"
+                " FROM (SELECT DISTINCT Teach_years FROM NAVMET) y")));
+            int years = 0;
+            while (q.next()) {
+                ++years;
+                for (int c = 1; c <= 3; ++c)
+                    QVERIFY2(q.value(c).toInt() > 0, qPrintable(q.value(0).toString() + QStringLiteral(" column %1").arg(c)));
+            }
+            QCOMPARE(years, 3);
+            q = QSqlQuery();
+            d = QSqlDatabase();
+            TConnector::CloseNamed(QStringLiteral("demo-check"));
+        }
+        QVERIFY2(err.contains(QStringLiteral("Рейтинги обчислено")), qPrintable(err));
         QFile f(logins);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -26,7 +26,8 @@ void Exec(const QString &sql, const QVariantList &values = {})
     q.ExecSQL();
 }
 
-// Faculty 9001 with departments 9002 (name with an apostrophe) and 9003 (no staff).
+// Faculty 9001 with departments 9002 (name with an apostrophe) and 9003 (no staff). Posts are the
+// shipped post rows: full-time (1), associate professor (3), no third part (-1).
 void Fixture()
 {
     Exec(QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP, __SPA, Code__SP) VALUES (9001, 'Факультет тестовий', 'ФТ', '90')"));
@@ -35,9 +36,6 @@ void Fixture()
     Exec(QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP, __SPA, Code__SP) VALUES (9003, 'Кафедра порожня', 'КП', '92')"));
     Exec(QStringLiteral("INSERT INTO DOSU_2 (ID, ID_SP, ID_SPP, ID_INST) VALUES (9002, 9002, 9001, 0)"));
     Exec(QStringLiteral("INSERT INTO DOSU_2 (ID, ID_SP, ID_SPP, ID_INST) VALUES (9003, 9003, 9001, 0)"));
-    Exec(QStringLiteral("INSERT INTO DPPU_1 (Id_DPPU_1, T_PPU, __STPP, CodeT_PPU) VALUES (9001, 'ТестТип', 'т ', 'T9')"));
-    Exec(QStringLiteral("INSERT INTO DPPU_2 (Id_DPPU_2, PTPPU, __SPPP, CodePTPPU) VALUES (9001, 'ТестПосада', 'доцент', 'P9')"));
-    Exec(QStringLiteral("INSERT INTO DPPU_3 (Id_DPPU_3, __SDPU, __SSDP, Code__SDPU) VALUES (9001, '', '', 'S9')"));
     Exec(QStringLiteral("INSERT INTO STAVKA (Stavka_ID, Stavka_name) VALUES (9001, 1)"));
     struct P {
         int id;
@@ -58,7 +56,7 @@ void Fixture()
              {p.id, kYear, p.r});
         for (int i = 0; i < p.posts; ++i)
             Exec(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Id_DPPU_1, Id_DPPU_2, Id_DPPU_3, DOSU_1_ID_SP, Id_Stavka,"
-                                " Actuality) VALUES (:p0, :p1, 9001, 9001, 9001, 9002, 9001, :p2)"),
+                                " Actuality) VALUES (:p0, :p1, 1, 3, -1, 9002, 9001, :p2)"),
                  {++post, p.id, p.actuality});
     }
 }
@@ -155,11 +153,26 @@ private slots:
         r.HighAge = 29;
         QVERIFY(Run(r).isEmpty()); // everybody is 45
         r.Page = TListPage::lpPost;
-        r.Post = {QStringLiteral("T9"), QStringLiteral("P9"), QStringLiteral("S9"), true};
+        r.Post = LookupPostCodes(PostKinds(TListKind::lkStaff).at(6)); // "Штатний, доцент"
+        QVERIFY(r.Post.Found);
         QCOMPARE(Run(r).size(), 5);
-        r.Post.Code__SDPU.clear(); // an empty code matches only empty codes
-
+        // The shipped codes of professor and associate professor are one code: an assistant differs.
+        r.Post = LookupPostCodes(PostKinds(TListKind::lkStaff).at(12)); // "Штатний,  асистент"
+        QVERIFY(r.Post.Found);
         QVERIFY(Run(r).isEmpty());
+    }
+
+    // Every post kind of both lists finds its codes in the shipped dictionaries: a kind without a
+    // third part takes the "not defined" row, the one such posts hold.
+    void postKindsFindShippedCodes()
+    {
+        for (TListKind kind : {TListKind::lkStaff, TListKind::lkHeads})
+            for (const TPostKind &k : PostKinds(kind)) {
+                const TPostCodes codes = LookupPostCodes(k);
+                QVERIFY2(codes.Found, qPrintable(k.Caption));
+                QVERIFY2(!codes.CodeT_PPU.isEmpty() && !codes.CodePTPPU.isEmpty(), qPrintable(k.Caption));
+                QCOMPARE(codes.Code__SDPU.isEmpty(), k.SDPU.isEmpty());
+            }
     }
 
     void nameLookup_data()
@@ -230,6 +243,11 @@ private slots:
         QCOMPARE(grid.Rows.size(), 5);
         QCOMPARE(grid.Rows.first().at(2).toString(), QStringLiteral("КМ"));
         QVERIFY(data.DataSet(QStringLiteral("frADOQuery1")));
+        // The seventh post kind, "Штатний, доцент": everybody rated, as the admin tool's report gives it.
+        const TReportData byPost = generic.LoadData({{YearKey, kYear}, {QStringLiteral("page"), QStringLiteral("post")},
+                                                     {QStringLiteral("scope"), QStringLiteral("university")},
+                                                     {QStringLiteral("post"), QStringLiteral("7")}});
+        QCOMPARE(byPost.DataSets.first().Rows.size(), 5);
         QVERIFY_THROWS_EXCEPTION(EKelvaroError, generic.LoadData({{YearKey, kYear}, {QStringLiteral("page"), QStringLiteral("post")},
                                                                   {QStringLiteral("scope"), QStringLiteral("university")},
                                                                   {QStringLiteral("post"), QStringLiteral("16")}}));
@@ -238,7 +256,7 @@ private slots:
     void headList()
     {
         // Only posts with the head code 134 and a positive head rating are listed.
-        Exec(QStringLiteral("UPDATE DPPU_2 SET CodePTPPU = '134' WHERE Id_DPPU_2 = 9001"));
+        Exec(QStringLiteral("UPDATE POSADA SET Id_DPPU_2 = 5 WHERE Person_ID IN (9101, 9102)"));
         Exec(QStringLiteral("INSERT INTO REJTING_ZAVKAF (Id_Person, Teach_years, R_zavkaf) VALUES (9102, :p0, 61.5)"), {kYear});
         Exec(QStringLiteral("INSERT INTO REJTING_ZAVKAF (Id_Person, Teach_years, R_zavkaf) VALUES (9101, :p0, 0)"), {kYear});
         TListRequest r;
@@ -248,7 +266,12 @@ private slots:
         r.Year = kYear;
         r.Order = TListOrder::loRating;
         QCOMPARE(Run(r), QStringList{"1:Бондар Богдан"});
-        Exec(QStringLiteral("UPDATE DPPU_2 SET CodePTPPU = 'P9' WHERE Id_DPPU_2 = 9001"));
+        // By post: full-time heads of department.
+        r.Page = TListPage::lpPost;
+        r.Post = LookupPostCodes(PostKinds(TListKind::lkHeads).at(0));
+        QVERIFY(r.Post.Found);
+        QCOMPARE(Run(r), QStringList{"1:Бондар Богдан"});
+        Exec(QStringLiteral("UPDATE POSADA SET Id_DPPU_2 = 3 WHERE Person_ID IN (9101, 9102)"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "db/query.h"
 #include "ui/messagedialog.h"
 #include "views/frmratingsheet.h"
+#include "reports/reportdata.h"
 #include "views/ratingsheet.h"
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ void Fixture()
         Exec(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic, Birth_date) VALUES (:p0, :p1, :p2, 'Ігорівна', :p3)"),
              {p.id, QString::fromUtf8(p.surname), QString::fromUtf8(p.name), QDate(1975, 5, 1)});
         if (p.rated)
-            Exec(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R_n_m, K_n_m, R) VALUES (:p0, :p1, 10, 1, 10)"),
+            Exec(QStringLiteral("INSERT INTO REJTING_NPP (Id_Person, Teach_years, R_n_m, K_n_m, R) VALUES (:p0, :p1, 10.126666666, 17.9533333333333, 10.126666666)"),
                  {p.id, kYear});
         Exec(QStringLiteral("INSERT INTO POSADA (Posada_ID, Person_ID, Id_DPPU_2, DOSU_1_ID_SP, Actuality) VALUES (:p0, :p1, 1, 9302, :p2)"),
              {++post, p.id, p.actuality});
@@ -123,6 +124,11 @@ private slots:
         QCOMPARE(order, (QStringList{"", "2", "10"}));
         QCOMPARE(data.DataSet(ratings)->Rows.size(), 1);
         QCOMPARE(data.DataSet(ratings)->Value(0, QStringLiteral("R_zavkaf")).toDouble(), 16.0);
+        // Stored unrounded, shown to two decimals like the rest of the sheet.
+        const TReportDataSet *nm = data.DataSets.at(2).Name.contains(QStringLiteral("NAVMET")) ? &data.DataSets.at(2) : nullptr;
+        QVERIFY(nm);
+        QCOMPARE(ReportValueText(nm->Value(0, QStringLiteral("K_n_m"))), QStringLiteral("17,95"));
+        QCOMPARE(ReportValueText(nm->Value(0, QStringLiteral("R_n_m"))), QStringLiteral("10,13"));
         // A department rating without a head rating gives no row.
         QCOMPARE(LoadRatingSheet(TSheetWindow(window), 9306, kYear).DataSet(ratings)->Rows.size(), 0);
     }
