@@ -9,6 +9,7 @@
 #include "diagnostics/usageanalytics.h"
 #include "db/connector.h"
 #include "ui/messagedialog.h"
+#include "ui/accessiblenames.h"
 #include "ui/connectorwindows.h"
 #include "ui/frmbase.h"
 #include <QApplication>
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     Connector().OnSendCrashReports = [] { SyncStoredReports(); };
     InstallCrashHandlers(TFileStorage::DefaultRoot());
     InstallWindowPlacement();
+    InstallAccessibleNames();
     QuitOnTerminationSignals(app);
     if (lcWindows().isInfoEnabled())
         app.installEventFilter(new TWindowReporter(&app));
