@@ -19,6 +19,17 @@ const QString &sqlThird = KELVARO_SQL("DostupPosada.Third",
     "SELECT __SDPU, id_DPPU4_3 FROM DPPU4_3 WHERE DPPU4_3.id_DPPU4_2 = :PositionID ORDER BY id_DPPU4_3");
 } // namespace
 
+namespace {
+// A level's drop-down and its label show and hide together.
+void ShowLevel(QWidget *dialog, QComboBox *box, bool visible)
+{
+    if (auto *rows = dialog->findChild<QFormLayout *>(QStringLiteral("flLevels")))
+        rows->setRowVisible(box, visible);
+    else
+        box->setVisible(visible);
+}
+} // namespace
+
 TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent)
     : TPersonDialog(aPersonID, QStringLiteral("Dostup_posada"), QStringLiteral("Надання доступу за посадою"), parent),
       FPersonID(aPersonID)
@@ -31,15 +42,26 @@ TDostup_posada::TDostup_posada(int aPersonID, QWidget *parent)
     cbThird->setObjectName(QStringLiteral("cbThird"));
     for (QComboBox *b : {cbGroup, cbPosition, cbThird})
         b->setMinimumWidth(360);
-    Body()->addWidget(cbGroup);
-    Body()->addWidget(cbPosition);
-    Body()->addWidget(cbThird);
+    // Each drop-down has a visible label that is also its name for a screen reader; a row hides
+    // with its drop-down.
+    auto *rows = new QFormLayout;
+    rows->setObjectName(QStringLiteral("flLevels"));
+    const QPair<QComboBox *, QString> levels[] = {{cbGroup, QStringLiteral("Група керівних посад:")},
+                                                  {cbPosition, QStringLiteral("Керівна посада:")},
+                                                  {cbThird, QStringLiteral("Уточнення посади:")}};
+    for (const auto &[box, caption] : levels) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(box);
+        box->setAccessibleName(caption.chopped(1));
+        rows->addRow(label, box);
+    }
+    Body()->addLayout(rows);
     Body()->addStretch();
 
     Fill(cbGroup, sqlGroups, QString(), 0);
     cbGroup->setCurrentIndex(-1);
-    cbPosition->hide();
-    cbThird->hide();
+    ShowLevel(this, cbPosition, false);
+    ShowLevel(this, cbThird, false);
 
     connect(cbGroup, &QComboBox::activated, this, &TDostup_posada::GroupChosen);
     connect(cbPosition, &QComboBox::activated, this, &TDostup_posada::PositionChosen);
@@ -66,16 +88,16 @@ void TDostup_posada::GroupChosen(int index)
     FGroupID = index < 0 ? 0 : cbGroup->itemData(index).toInt();
     FPositionID = 0;
     FThirdID = 0;
-    cbPosition->setVisible(Fill(cbPosition, sqlPositions, QStringLiteral("GroupID"), FGroupID) > 0);
+    ShowLevel(this, cbPosition, Fill(cbPosition, sqlPositions, QStringLiteral("GroupID"), FGroupID) > 0);
     cbThird->clear();
-    cbThird->hide();
+    ShowLevel(this, cbThird, false);
 }
 
 void TDostup_posada::PositionChosen(int index)
 {
     FPositionID = index < 0 ? 0 : cbPosition->itemData(index).toInt();
     FThirdID = 0;
-    cbThird->setVisible(Fill(cbThird, sqlThird, QStringLiteral("PositionID"), FPositionID) > 0);
+    ShowLevel(this, cbThird, Fill(cbThird, sqlThird, QStringLiteral("PositionID"), FPositionID) > 0);
 }
 
 void TDostup_posada::ThirdChosen(int index)

@@ -227,7 +227,10 @@ TfrmRegistration::TfrmRegistration(QWidget *parent) : QDialog(parent)
     cboxAcademicRank = new QComboBox(p2);
     cboxAcademicRank->setObjectName(QStringLiteral("cboxAcademicRank"));
     f2->addRow(Caption(QStringLiteral("Наукова ступінь"), true, p2), cboxScientificDegrees);
-    f2->addRow(Caption(QStringLiteral("Спеціальність"), true, p2), specRow);
+    QLabel *specialtyLabel = Caption(QStringLiteral("Спеціальність"), true, p2);
+    specialtyLabel->setBuddy(edtSpecialty);
+    edtSpecialty->setAccessibleName(QStringLiteral("Спеціальність"));
+    f2->addRow(specialtyLabel, specRow);
     f2->addRow(Caption(QStringLiteral("Скорочення"), false, p2), edtSpecialtyAbbr);
     f2->addRow(Caption(QStringLiteral("Група спеціальностей"), false, p2), edtGroupSpecialties);
     f2->addRow(Caption(QStringLiteral("Галузь науки"), false, p2), edtBranchScience);
@@ -256,7 +259,10 @@ TfrmRegistration::TfrmRegistration(QWidget *parent) : QDialog(parent)
     f3->addRow(Caption(QStringLiteral("Посада"), true, p3), cBoxPostType);
     f3->addRow(Caption(QStringLiteral("Підтип посади"), true, p3), cBoxPostSubType);
     f3->addRow(Caption(QStringLiteral("Сфера діяльності"), false, p3), cBoxScopeActivity);
-    f3->addRow(Caption(QStringLiteral("Місце роботи"), true, p3), postRow);
+    QLabel *postLabel = Caption(QStringLiteral("Місце роботи"), true, p3);
+    postLabel->setBuddy(edtPost);
+    edtPost->setAccessibleName(QStringLiteral("Місце роботи"));
+    f3->addRow(postLabel, postRow);
     f3->addRow(Caption(QStringLiteral("Код"), false, p3), edtPostCode);
     f3->addRow(Caption(QStringLiteral("Ставка"), true, p3), cBoxRate);
     Pages->addWidget(p3);

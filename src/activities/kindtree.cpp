@@ -206,6 +206,8 @@ void TfrmBaseTree::Setup(const QString &caption, const QString &heading)
 {
     setWindowTitle(caption);
     FlblHeading->setText(heading);
+    // The tree itself is what a screen reader names first.
+    FTree->setAccessibleName(caption + QStringLiteral(": види робіт"));
     TBusyScope busy(QStringLiteral("Завантаження списка підрозділів"));
     ReloadTree();
 }

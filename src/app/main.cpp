@@ -10,6 +10,7 @@
 #include "diagnostics/usageanalytics.h"
 #include "db/connector.h"
 #include "ui/messagedialog.h"
+#include "ui/accessiblenames.h"
 #include "ui/connectorwindows.h"
 #include "ui/frmbase.h"
 #include <QApplication>
@@ -108,6 +109,7 @@ int main(int argc, char *argv[])
     Connector().OnSendCrashReports = [] { SyncStoredReports(); };
     InstallCrashHandlers(TFileStorage::DefaultRoot());
     InstallWindowPlacement();
+    InstallAccessibleNames();
     QuitOnTerminationSignals(app);
     QuitOnSessionEnd(app);
     if (lcWindows().isInfoEnabled())

@@ -91,10 +91,13 @@ TFormFindActual::TFormFindActual(QWidget *parent)
                        {Col("№", "rank", 25), Col("ПІП", "FIO", 120), Col("Дата народження", "Birth_date", 115),
                         Col("Посада", "T_PPU", 230), Col("Місце праці", "__SP", 130), Col("Ставка", "Stavka_name", 60),
                         Col("Логін", "Login", 100), Col("Рейтинг", "R", 70, TColumnKind::ckNumber),
-                        Col("Навч. рік", "Teach_years", 80), Col("Актуальність", "Actuality", 0)},
+                        Col("Навч. рік", "Teach_years", 80), Col("Актуальність", "Actuality", 100)},
                        parent)
 {
     setObjectName(QStringLiteral("FormFindActual"));
+    // "Актуальність" is what this window is for: wide enough that every column shows whole
+    // (1280 fits a 1366 screen).
+    resize(1280, 560);
     btnActuality = AddAction(QStringLiteral("Змінити актуальність"), QStringLiteral("btnActuality"));
     btnResetPassword = AddAction(QStringLiteral("Скинути пароль"), QStringLiteral("btnResetPassword"));
     connect(btnActuality, &QPushButton::clicked, this, [this] {

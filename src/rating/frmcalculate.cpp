@@ -43,6 +43,8 @@ TfrmCalculate::TfrmCalculate(QWidget *parent, TRatingPanel *panel) : TfrmBase(pa
     cbTeachYear->setObjectName(QStringLiteral("cbTeachYear"));
     cbTeachYear->setEditable(false);
     cbTeachYear->setMinimumWidth(120);
+    cbTeachYear->setAccessibleName(QStringLiteral("Навчальний рік"));
+    lblTeachYear->setBuddy(cbTeachYear);
     yearRow->addWidget(lblTeachYear);
     yearRow->addWidget(lblStar);
     yearRow->addWidget(cbTeachYear, 1);
@@ -106,7 +108,9 @@ void TfrmCalculate::Run(TRunKind kind)
 
     TRatingPanel *panel = FPanel ? FPanel : TRatingPanel::Current();
     TPanelRatingSink panelSink(panel, this);
-    TDeferredRatingSink sink(panelSink);
+    TDeferredRatingSink deferred(panelSink);
+    // The engine's per-person warnings are shown once, after the run, with the departments named.
+    TCollectingRatingSink sink(deferred);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     bool failed = false;
@@ -118,6 +122,7 @@ void TfrmCalculate::Run(TRunKind kind)
             if (FStop)
                 return {};
             CurrentPerson().FPersonID = personId;
+            sink.SetPerson(personId);
             ++n;
             lblInfoProcess->setText(QStringLiteral("Обробка запису: %1[PersonID:%2]").arg(n).arg(personId));
             if (OnPerson)
@@ -133,7 +138,7 @@ void TfrmCalculate::Run(TRunKind kind)
     } catch (const std::exception &e) {
         // The run ends; what was computed before the failure stays, and the error is shown.
         failed = true;
-        sink.Apply();
+        deferred.Apply();
         CurrentPerson().FPersonID = remembered;
         SetRunning(false);
         const auto *k = dynamic_cast<const EKelvaroError *>(&e);
@@ -141,11 +146,18 @@ void TfrmCalculate::Run(TRunKind kind)
                           {QStringLiteral("OK")}, this);
     }
     if (!failed) {
-        sink.Apply();
+        deferred.Apply();
         CurrentPerson().FPersonID = remembered;
         SetRunning(false);
-        ShowMessageDialog(QStringLiteral("Рейтинг перерахований"), mtInformation, {QStringLiteral("OK")}, this);
     }
+    try {
+        if (const QString warnings = sink.Summary(); !warnings.isEmpty())
+            ShowMessageDialog(warnings, mtWarning, {QStringLiteral("OK")}, this);
+    } catch (const EKelvaroError &e) {
+        ShowMessageDialog(QStringLiteral("Помилка: ") + e.Message(), mtError, {QStringLiteral("OK")}, this);
+    }
+    if (!failed)
+        ShowMessageDialog(QStringLiteral("Рейтинг перерахований"), mtInformation, {QStringLiteral("OK")}, this);
     if (FCloseRequested) {
         FCloseRequested = false;
         close();

@@ -5,6 +5,8 @@
 #include "db/transaction.h"
 #include "fastrecalc.h"
 #include "ratingsteps.h"
+#include <QHash>
+#include <algorithm>
 
 namespace {
 const QString &sqlRunAllUsers = KELVARO_SQL("Rating.Run.AllUsers",
@@ -101,4 +103,52 @@ TRunResult RunRating(TRunMethod method, const QList<int> &persons, const TBefore
     result.DepartmentRows = fast.DepartmentRowsWritten();
     result.HeadRows = fast.HeadsWritten();
     return result;
+}
+
+namespace {
+// Every post with its department's name, in post order: the first one of a person is the department
+// the engine uses.
+const QString &sqlPostDepartments = KELVARO_SQL("Rating.Run.PostDepartments",
+    "SELECT POSADA.Person_ID, DOSU_1.__SP FROM POSADA LEFT OUTER JOIN DOSU_1 ON POSADA.DOSU_1_ID_SP = DOSU_1.ID_SP"
+    " ORDER BY POSADA.Person_ID, POSADA.Posada_ID");
+} // namespace
+
+void TCollectingRatingSink::Message(TMsgDlgType kind, const QString &text)
+{
+    if (text == RatingTexts::NoHead() || text == RatingTexts::NoDepartment())
+        FWarnings.append({text, FPerson});
+    else
+        FTarget.Message(kind, text);
+}
+
+QString TCollectingRatingSink::Summary() const
+{
+    if (FWarnings.isEmpty())
+        return {};
+    QHash<int, QString> department;
+    TQuery q(sqlPostDepartments);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const int person = q.Field(0).toInt();
+        if (!department.contains(person))
+            department.insert(person, q.Field(1).toString());
+    }
+    QStringList texts;
+    QHash<QString, QStringList> names;
+    for (const auto &[text, person] : FWarnings) {
+        if (!texts.contains(text))
+            texts << text;
+        QString name = department.value(person).trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("без кафедри (працівник %1)").arg(person);
+        if (!names[text].contains(name))
+            names[text] << name;
+    }
+    QStringList parts;
+    for (const QString &text : texts) {
+        QStringList list = names.value(text);
+        std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+        parts << text.trimmed() + QStringLiteral(":\n- ") + list.join(QStringLiteral("\n- "));
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }

@@ -31,3 +31,27 @@ struct TRunResult {
 // (the fast method writes the state reached, then the error goes on to the caller).
 TRunResult RunRating(TRunMethod method, const QList<int> &persons, const TBeforePerson &before, IRatingSink &sink,
                      const QSqlDatabase &db = {});
+
+// Passes what the engine shows on to a target, but keeps its per-person warnings (no head, no
+// department) for one message at the end of a run, which names the departments concerned.
+class TCollectingRatingSink : public IRatingSink {
+public:
+    explicit TCollectingRatingSink(IRatingSink &target) : FTarget(target) {}
+    // The person the engine works on now (set before each person).
+    void SetPerson(int personId) { FPerson = personId; }
+    void ShowCategories(long double nm, long double ni, long double ov, long double r) override
+    {
+        FTarget.ShowCategories(nm, ni, ov, r);
+    }
+    void ShowDepartment(long double rkaf) override { FTarget.ShowDepartment(rkaf); }
+    void ShowHead(long double rzk) override { FTarget.ShowHead(rzk); }
+    void Message(TMsgDlgType kind, const QString &text) override;
+    // The collected warnings, each once, with the departments (by the first post of the persons
+    // concerned, read in one statement); empty when there were none.
+    QString Summary() const;
+
+private:
+    IRatingSink &FTarget;
+    int FPerson = -1;
+    QList<QPair<QString, int>> FWarnings; // text, person
+};

@@ -293,8 +293,9 @@ QString SuggestedExportPath(const QWidget *window, const QString &fallback, cons
     if (caption.isEmpty())
         caption = QStringLiteral("Експорт");
     const QString name = caption + u' ' + KelvaroFormats::FormatDate(date);
+    // A dialog given a folder that does not exist would open in the current one.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
+    if (dir.isEmpty() || !QDir(dir).exists())
         dir = QDir::homePath();
     return QDir(dir).filePath(name);
 }
@@ -302,8 +303,11 @@ QString SuggestedExportPath(const QWidget *window, const QString &fallback, cons
 QString AskExportFileName(QWidget *parent, const QString &suggestedName, const QStringList &filters)
 {
     QString selected = filters.value(0);
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Експорт"),
-                                                SuggestedExportPath(parent, suggestedName, QDate::currentDate()),
+    // The name carries the default suffix: the dialog would take the date's last part for one.
+    QString suggested = SuggestedExportPath(parent, suggestedName, QDate::currentDate());
+    if (const int star = selected.indexOf(QStringLiteral("*.")); star >= 0)
+        suggested += selected.mid(star + 1, selected.indexOf(u')', star) - star - 1);
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Експорт"), suggested,
                                                 filters.join(QStringLiteral(";;")), &selected);
     if (path.isEmpty())
         return {};

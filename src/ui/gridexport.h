@@ -56,7 +56,8 @@ bool WriteXlsx(const QList<TExportTable> &tables, const QString &path, QString *
 TExportTable TableFromView(const QTableView *view, const QString &name);
 
 // The file an export suggests: the caption of the window it is made from and the date ("Рейтинг-лист
-// НПП 13.12.2026"), in the user's documents folder; fallback when the window has no caption.
+// НПП 13.12.2026"), in the user's documents folder (the home folder when there is none); fallback
+// when the window has no caption.
 QString SuggestedExportPath(const QWidget *window, const QString &fallback, const QDate &date);
 
 // Asks for a file name (the dialog asks before replacing a file), suggesting SuggestedExportPath;

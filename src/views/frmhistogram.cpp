@@ -401,6 +401,11 @@ void TFormGrafCaf::PresetByRole()
         cbDepartment->show();
         edtName->hide();
         btnChoose->hide();
+        // The label "Кафедра" now stands for the drop-down: it is its buddy and gives its name.
+        for (QLabel *label : findChildren<QLabel *>())
+            if (label->buddy() == edtName)
+                label->setBuddy(cbDepartment);
+        cbDepartment->setAccessibleName(QStringLiteral("Кафедра"));
     }
     if (roles & rlRespInstitute) {
         edtName->show();

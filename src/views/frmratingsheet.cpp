@@ -1,5 +1,6 @@
 #include "frmratingsheet.h"
 #include "access/modalrunner.h"
+#include "activities/recordviews/gridmodel.h"
 #include "access/person.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -27,6 +28,11 @@ const QString &sqlFacultyDepartments = KELVARO_SQL(
     "Views.RatingSheet.FacultyDepartments",
     "SELECT     DOSU_1.ID_SP, DOSU_1.__SP, DOSU_2.ID_SPP, DOSU_1.Code__SP FROM DOSU_1 INNER JOIN DOSU_2 ON"
     " DOSU_1.ID_SP = DOSU_2.ID_SP WHERE DOSU_2.ID_SPP = :Temp1 ORDER BY DOSU_1.__SP");
+// The rector's choice: every department someone holds a current post in.
+const QString &sqlUniversityDepartments = KELVARO_SQL(
+    "Views.RatingSheet.UniversityDepartments",
+    "SELECT DISTINCT DOSU_1.ID_SP, DOSU_1.__SP FROM DOSU_1 INNER JOIN POSADA ON POSADA.DOSU_1_ID_SP = DOSU_1.ID_SP"
+    " WHERE POSADA.Actuality = 0 ORDER BY DOSU_1.__SP");
 // Persons of a department with a rating row of the year and a current post there.
 const QString &sqlRatedPersons = KELVARO_SQL(
     "Views.RatingSheet.RatedPersons",
@@ -155,6 +161,12 @@ void TFormRatingSheet::LoadDepartments()
         for (; !q.Eof(); q.Next())
             if (cbDepartment->findData(q.FieldByName(QStringLiteral("ID_SP"))) < 0)
                 cbDepartment->addItem(q.FieldByName(QStringLiteral("__SP")).toString(), q.FieldByName(QStringLiteral("ID_SP")));
+    } else if (!(person.LoginAccessType & (rlDean | rlRespFaculty | rlRespInstitute)) && (person.LoginAccessType & rlRector)) {
+        // The rector has no faculty of their own: the whole university's departments.
+        TQuery q(sqlUniversityDepartments);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            cbDepartment->addItem(q.FieldByName(QStringLiteral("__SP")).toString(), q.FieldByName(QStringLiteral("ID_SP")));
     } else {
         TSubdivisionInfo info;
         auto own = info.GetSubdivInfoByPersonID(person.FPersonID);
@@ -238,7 +250,7 @@ void TFormRatingSheet::ShowHeader()
         lblHeader->setText(QStringLiteral("%1\n%2, %3\nЧастка ставки: %4; вік: %5")
                                .arg(q.FieldByName(QStringLiteral("FIO")).toString(), q.FieldByName(QStringLiteral("__SP")).toString(),
                                     q.FieldByName(QStringLiteral("POSADA")).toString(),
-                                    q.FieldByName(QStringLiteral("Stavka_name")).toString(),
+                                    DisplayText(q.FieldByName(QStringLiteral("Stavka_name")), TColumnKind::ckText),
                                     q.FieldByName(QStringLiteral("DATA")).toString()));
     } catch (const EKelvaroError &e) {
         ShowError(QStringLiteral("Помилка: ") + e.Message(), this);

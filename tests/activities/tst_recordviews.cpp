@@ -5,6 +5,7 @@
 #include "access/person.h"
 #include "activities/recordviews/frmbaseviewedit.h"
 #include "activities/recordviews/frmconfirmmerovit.h"
+#include "activities/recordviews/gridmodel.h"
 #include "activities/recordviews/recordviews.h"
 #include "common/testdb.h"
 #include "common/testsql.h"
@@ -118,6 +119,27 @@ private slots:
     }
 
     // The kind trees and the main window open the windows with their titles and the person's rows.
+    // Every grid shows dates and fractions in the program's one Ukrainian form, however the engine
+    // hands them over; what only looks like a date stays as typed.
+    void displayTextInOneLocale_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("typed date") << QVariant(QDate(2026, 12, 13)) << QStringLiteral("13.12.2026");
+        QTest::newRow("ISO text date") << QVariant(QStringLiteral("2026-12-13")) << QStringLiteral("13.12.2026");
+        QTest::newRow("ISO date at midnight") << QVariant(QStringLiteral("2026-12-13T00:00:00")) << QStringLiteral("13.12.2026");
+        QTest::newRow("date time") << QVariant(QDateTime(QDate(2026, 12, 13), QTime(0, 0))) << QStringLiteral("13.12.2026");
+        QTest::newRow("fraction") << QVariant(0.75) << QStringLiteral("0,75");
+        QTest::newRow("text like a date") << QVariant(QStringLiteral("2026-12-13 junk")) << QStringLiteral("2026-12-13 junk");
+        QTest::newRow("impossible date") << QVariant(QStringLiteral("2026-13-45")) << QStringLiteral("2026-13-45");
+    }
+    void displayTextInOneLocale()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QCOMPARE(DisplayText(value, TColumnKind::ckText), shown);
+    }
+
     void openingWindows_data()
     {
         QTest::addColumn<int>("category");

@@ -5,6 +5,7 @@
 #include "ui/formula.h"
 #include "ui/frmbase.h"
 #include "ui/gridexport.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QCheckBox>
@@ -412,7 +413,8 @@ private slots:
         const QString path = SuggestedExportPath(child, QStringLiteral("Експорт таблиці"), QDate(2026, 12, 13));
         const QFileInfo info(path);
         QCOMPARE(info.fileName(), name);
-        QCOMPARE(info.absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(info.absolutePath(), QDir(documents).exists() ? documents : QDir::homePath());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 // The computation window as an administrator uses it: what it refuses before a computation, and
@@ -95,6 +96,23 @@ private slots:
         QCOMPARE(FMessages.last(), QStringLiteral("Дані були успішно замінені"));
         QCOMPARE(Norm(), 20.0);
         QCOMPARE(w->ResultGrid()->item(0, 1)->text(), QStringLiteral("20"));
+    }
+
+    // A keyboard user chooses a kind with the arrow keys, as a click does.
+    void arrowKeysChooseAKind()
+    {
+        TKindNormTree tree;
+        tree.CategoryBox()->setCurrentIndex(0);
+        QVERIFY(tree.Tree()->topLevelItemCount() > 1);
+        QList<int> chosen;
+        connect(&tree, &TKindNormTree::kindChosen, this, [&](const TKindNorm &k) { chosen << k.Id; });
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.Tree()->setFocus();
+        tree.Tree()->setCurrentItem(tree.Tree()->topLevelItem(0));
+        QTest::keyClick(tree.Tree(), Qt::Key_Down);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last(), TKindNormTree::KindOf(tree.Tree()->topLevelItem(1)).Id);
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -192,6 +194,13 @@ private slots:
         QVERIFY(find->Search(TStaffSearchMode::smSurname));
         QCOMPARE(find->RowCount(), 1);
         QCOMPARE(find->CurrentValue(QStringLiteral("Actuality")).toString(), QStringLiteral("неактуальний"));
+        // The column the window is for shows whole, in a window that fits 1366x768.
+        QVERIFY(find->frameGeometry().width() <= 1366 && find->frameGeometry().height() <= 768);
+        const QHeaderView *header = find->Grid->horizontalHeader();
+        const int last = find->Grid->model()->columnCount() - 1;
+        QCOMPARE(find->Grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Актуальність"));
+        QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <= find->Grid->viewport()->width());
+        QVERIFY(header->sectionSize(last) >= header->fontMetrics().horizontalAdvance(QStringLiteral("Актуальність")));
 
         TFormActuality act(person, find->CurrentValue(QStringLiteral("Posada_ID")).toInt(),
                            find->CurrentValue(QStringLiteral("Id_aut")).toInt());

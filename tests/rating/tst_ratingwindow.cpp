@@ -127,6 +127,33 @@ private slots:
         delete form;
     }
 
+    // A run over the members of a department without a head stops on no warning: each warning is
+    // kept and named with its department once, at the end.
+    void headlessDepartmentWarnedOnce()
+    {
+        QSqlQuery q(Connector().Database());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO DOSU_1 (ID_SP, __SP) VALUES (99001, 'Кафедра без завідувача')")));
+        for (const int id : {99101, 99102, 99103}) {
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO PERSON (Person_ID, Surname, Name, Patronymic) VALUES (%1, 'Без', 'Завідувача', 'Т')")
+                               .arg(id)));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO POSADA (Person_ID, Id_DPPU_2, DOSU_1_ID_SP, Actuality) VALUES (%1, 1, 99001, 0)")
+                               .arg(id)));
+        }
+        TSilentRatingSink silent;
+        TCollectingRatingSink sink(silent);
+        RunRating(TRunMethod::rmPerPerson, {99101, 99102, 99103}, [&](int, int person) {
+            sink.SetPerson(person);
+            return QStringLiteral("2018-2019");
+        }, sink);
+        QVERIFY2(FShown.isEmpty(), qPrintable(Texts().join(u'|')));
+        const QString summary = sink.Summary();
+        QCOMPARE(summary.count(RatingTexts::NoHead().trimmed()), 1);
+        QCOMPARE(summary.count(QStringLiteral("Кафедра без завідувача")), 1);
+        // Persons rated, department and head rows not written.
+        QCOMPARE(Count(QStringLiteral("SELECT count(*) FROM REJTING_NPP WHERE Id_Person IN (99101, 99102, 99103)")), 3);
+        QCOMPARE(Count(QStringLiteral("SELECT count(*) FROM REJTING_KAF WHERE Id_Person IN (99101, 99102, 99103)")), 0);
+    }
+
     void closeDuringRunStops()
     {
         TfrmCalculate *form = CreateForm<TfrmCalculate>();

@@ -169,6 +169,21 @@ private slots:
         QVERIFY(FMessages.isEmpty());
         CurrentPerson().FPersonID = -1;
     }
+
+    // The rector has no faculty: the faculty window offers the departments of the whole university
+    // (here the fixture's one, where people hold current posts), not an empty list.
+    void rectorChoosesAmongAllDepartments()
+    {
+        CurrentPerson().FPersonID = 9301;
+        CurrentPerson().LoginAccessType = rlRector;
+        TFormRejting_View_Facultet w;
+        w.show();
+        QVERIFY(w.cbDepartment->count() > 0);
+        QVERIFY(w.cbDepartment->findData(9302) >= 0);
+        QVERIFY(FMessages.isEmpty());
+        CurrentPerson().LoginAccessType = TRoleSet();
+        CurrentPerson().FPersonID = -1;
+    }
 };
 
 QTEST_MAIN(TestRatingSheet)

@@ -45,6 +45,7 @@ TfrmBaseView::TfrmBaseView(QWidget *parent) : TfrmBase(parent)
 
     grdNIView = new QTableView(this);
     grdNIView->setObjectName(QStringLiteral("grdNIView"));
+    grdNIView->setAccessibleName(QStringLiteral("Записи обліку"));
     grdNIView->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdNIView->setSelectionMode(QAbstractItemView::SingleSelection);
     grdNIView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -197,12 +197,14 @@ TfrmConfirmMerovit::TfrmConfirmMerovit(QWidget *parent) : TfrmBaseView(parent)
     mmoWorkKind = new QPlainTextEdit(gbWorkKind);
     mmoWorkKind->setObjectName(QStringLiteral("mmoWorkKind"));
     mmoWorkKind->setReadOnly(true);
+    mmoWorkKind->setAccessibleName(QStringLiteral("Вид роботи"));
     kindLayout->addWidget(mmoWorkKind);
     bottom->addWidget(gbWorkKind, 3);
     auto *infoLayout = new QVBoxLayout;
     fc_mmoInfo = new QPlainTextEdit(this);
     fc_mmoInfo->setObjectName(QStringLiteral("fc_mmoInfo"));
     fc_mmoInfo->setReadOnly(true);
+    fc_mmoInfo->setAccessibleName(QStringLiteral("Опис інформаційного ресурсу"));
     infoLayout->addWidget(fc_mmoInfo, 1);
     lblLink = new QLabel(this);
     lblLink->setObjectName(QStringLiteral("lblLink"));

@@ -1,4 +1,5 @@
 #include "gridmodel.h"
+#include <QRegularExpression>
 #include "db/query.h"
 #include "ui/formats.h"
 
@@ -65,8 +66,27 @@ bool TMemTable::SetValue(int row, const QString &field, const QVariant &value)
 
 QString DisplayText(const QVariant &value, TColumnKind kind)
 {
-    if (kind != TColumnKind::ckNumber && kind != TColumnKind::ckOptionalNumber)
-        return value.isNull() ? QString() : value.toString();
+    if (kind != TColumnKind::ckNumber && kind != TColumnKind::ckOptionalNumber) {
+        if (value.isNull())
+            return QString();
+        // Dates and fractions shown as the program writes them everywhere ("13.12.2026", "0,75"),
+        // whether the engine hands them over typed or as ISO text.
+        switch (value.typeId()) {
+        case QMetaType::QDate: return KelvaroFormats::FormatDate(value.toDate());
+        case QMetaType::QDateTime: return KelvaroFormats::FormatDate(value.toDateTime().date());
+        case QMetaType::Double:
+        case QMetaType::Float: return KelvaroFormats::FormatFloat(value.toDouble());
+        default: break;
+        }
+        const QString text = value.toString();
+        static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([T ]00:00(:00(\\.0+)?)?)?$"));
+        if (isoDate.match(text).hasMatch()) {
+            const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+            if (d.isValid())
+                return KelvaroFormats::FormatDate(d);
+        }
+        return text;
+    }
     if (value.isNull())
         return kind == TColumnKind::ckNumber ? QStringLiteral("0") : QString();
     // Integer columns come from the driver as integers: no detour through a double.
