@@ -1,9 +1,9 @@
 #include "reportdocument.h"
 #include "longtables.h"
+#include "rtfwriter.h"
 #include "ui/formats.h"
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
-#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
@@ -77,11 +77,8 @@ QList<TExportImage> TReportDocument::ChartImages() const
         TChartRef c;
         if (!TChartRef::Parse(m.captured(1), &c))
             continue;
-        const QImage image = DrawChart(c, FData, QSize(m.captured(2).toInt() * 2, m.captured(3).toInt() * 2));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        const QByteArray png = PngBytes(DrawChart(c, FData, QSize(m.captured(2).toInt() * 2, m.captured(3).toInt() * 2)));
+        if (png.isEmpty())
             continue;
         out << TExportImage{c.Title.isEmpty() ? QStringLiteral("Діаграма %1").arg(out.size() + 1) : c.Title, png, 0.5};
     }
