@@ -7,7 +7,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QUrl>
 #include <cmath>
 #include <zip.h>
 
@@ -162,16 +161,9 @@ private:
 
     QByteArray Picture(const QTextImageFormat &format)
     {
-        const QVariant resource = FDoc.resource(QTextDocument::ImageResource, QUrl(format.name()));
-        QImage image = resource.value<QImage>();
-        if (image.isNull())
-            image.loadFromData(resource.toByteArray());
-        if (image.isNull())
-            return {};
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        const QImage image = DocumentImage(FDoc, format);
+        const QByteArray png = PngBytes(image);
+        if (png.isEmpty())
             return {};
         const QByteArray path = "Pictures/chart" + QByteArray::number(FPictures.size() + 1) + ".png";
         FPictures << qMakePair(path, png);

@@ -1,9 +1,9 @@
 #include "reportdocument.h"
 #include "longtables.h"
+#include "rtfwriter.h"
 #include "ui/formats.h"
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
-#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
@@ -77,27 +77,25 @@ QList<TExportImage> TReportDocument::ChartImages() const
         TChartRef c;
         if (!TChartRef::Parse(m.captured(1), &c))
             continue;
-        const QImage image = DrawChart(c, FData, QSize(m.captured(2).toInt() * 2, m.captured(3).toInt() * 2));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        const QByteArray png = PngBytes(DrawChart(c, FData, QSize(m.captured(2).toInt() * 2, m.captured(3).toInt() * 2)));
+        if (png.isEmpty())
             continue;
         out << TExportImage{c.Title.isEmpty() ? QStringLiteral("Діаграма %1").arg(out.size() + 1) : c.Title, png, 0.5};
     }
     return out;
 }
 
-std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html, QPagedPaintDevice *device,
-                                                             const QSizeF &pageSize) const
+std::unique_ptr<QTextDocument> TReportDocument::MakeDocument(const QString &html, QPaintDevice *device,
+                                                             qreal width) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDefaultFont(ReportFont());
     doc->setDocumentMargin(0);
+    // The device and the width are set before the HTML, so the body is laid out once.
     if (device)
         doc->documentLayout()->setPaintDevice(device);
-    if (pageSize.isValid())
-        doc->setPageSize(pageSize);
+    if (width > 0)
+        doc->setTextWidth(width);
     // Chart objects become images of the document before the HTML refers to them.
     for (auto it = ChartPattern().globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -240,10 +238,7 @@ void AddBands(QTextDocument *doc, int segment, bool headerFirst, QList<TBand> &b
 
 std::unique_ptr<QTextDocument> TReportDocument::LayoutPart(const QString &html, qreal width) const
 {
-    auto d = MakeDocument(html, nullptr);
-    d->documentLayout()->setPaintDevice(LayoutDevice());
-    d->setTextWidth(width);
-    return d;
+    return MakeDocument(html, LayoutDevice(), width);
 }
 
 int TReportDocument::Paint(QPagedPaintDevice *device) const

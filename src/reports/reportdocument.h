@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class QPaintDevice;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -41,10 +42,9 @@ public:
     static QImage DrawChart(const TChartRef &chart, const TReportData &data, const QSize &size);
 
 private:
-    // The page size, when given, is set before the HTML: setting it afterwards lays the whole
-    // document out a second time, which is most of the cost of a long list.
-    std::unique_ptr<QTextDocument> MakeDocument(const QString &html, QPagedPaintDevice *device,
-                                                const QSizeF &pageSize = QSizeF()) const;
+    // A text document of the HTML with the report's charts, laid out for the device (the screen when
+    // null) at the width (none when 0).
+    std::unique_ptr<QTextDocument> MakeDocument(const QString &html, QPaintDevice *device, qreal width = 0) const;
 
     // A part of the page (header, footer, a segment of the body) laid out at the paginator's
     // resolution and the given width.

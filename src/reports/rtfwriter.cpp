@@ -33,6 +33,27 @@ QByteArray RtfEscape(const QString &text)
     return out;
 }
 
+QImage DocumentImage(const QTextDocument &document, const QTextImageFormat &format)
+{
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    QImage image = resource.value<QImage>();
+    if (image.isNull())
+        image.loadFromData(resource.toByteArray());
+    return image;
+}
+
+QByteArray PngBytes(const QImage &image)
+{
+    QByteArray png;
+    if (image.isNull())
+        return png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
 QVector<double> TableColumnShares(QTextTable *table)
 {
     const int columns = table->columns();
@@ -78,16 +99,9 @@ int Twips(double mm)
 // An image of the document (a chart) as an embedded PNG, at the size the page shows it.
 QByteArray Picture(const QTextDocument &document, const QTextImageFormat &format)
 {
-    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
-    QImage image = resource.value<QImage>();
-    if (image.isNull())
-        image.loadFromData(resource.toByteArray());
-    if (image.isNull())
-        return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    const QImage image = DocumentImage(document, format);
+    const QByteArray png = PngBytes(image);
+    if (png.isEmpty())
         return {};
     // Shown at the width and height the template gives (screen pixels of 1/96 inch), else the image's.
     const double w = format.width() > 0 ? format.width() : image.width();

@@ -23,3 +23,10 @@ QByteArray RtfEscape(const QString &text);
 // The share of the text width each column of a table takes (summing to 1): the template's
 // percentages where it gives them, else in proportion to the longest text of the column.
 QVector<double> TableColumnShares(QTextTable *table);
+
+// The image a document shows for an image format (a chart drawn into its resources), and an image
+// as PNG bytes (empty when it cannot be encoded).
+class QImage;
+class QTextImageFormat;
+QImage DocumentImage(const QTextDocument &document, const QTextImageFormat &format);
+QByteArray PngBytes(const QImage &image);

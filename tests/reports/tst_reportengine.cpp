@@ -10,6 +10,7 @@
 #include "ui/gridexport.h"
 #include <QDirIterator>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -146,6 +147,7 @@ private slots:
     void completedYears();
     void pagesRepeatTableHeader();
     void longListPages();
+    void samePagesOnEveryDevice();
     void cutTables_data();
     void cutTables();
     void exports();
@@ -385,6 +387,35 @@ void TestReportEngine::longListPages()
         }
     }
     QCOMPARE(last, rows);
+}
+
+// The preview (a printer at its high resolution) and the PDF break the pages at the same rows,
+// whatever the device's resolution.
+void TestReportEngine::samePagesOnEveryDevice()
+{
+    TReportData data = RatingKafFixture();
+    QVector<QVariant> row = data.DataSets[0].Rows[0];
+    for (int i = 1; i <= 400; ++i) {
+        row[0] = QStringLiteral("Кафедра №%1").arg(i) + (i % 5 == 0 ? QStringLiteral(" з назвою у два рядки таблиці звіту, довгою") : QString());
+        data.DataSets[0].Rows << row;
+    }
+    const TReportTemplate t = ShippedTemplate(QStringLiteral("Template/TfrmRepRatingKaf/RepRatingKaf.fr3"));
+    const TReportDocument doc(t.Render(data), data);
+    QTemporaryDir dir;
+    QList<int> counts;
+    for (int dpi : {72, 300, 1200}) {
+        QPdfWriter pdf(dir.filePath(QStringLiteral("p%1.pdf").arg(dpi)));
+        pdf.setResolution(dpi);
+        doc.ApplyPageLayout(&pdf);
+        counts << doc.Paint(&pdf);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printer.pdf")));
+    doc.ApplyPageLayout(&printer);
+    counts << doc.Paint(&printer);
+    QVERIFY(counts.first() > 5);
+    QCOMPARE(counts, QList<int>(counts.size(), counts.first()));
 }
 
 void TestReportEngine::cutTables_data()
