@@ -1,11 +1,13 @@
 #include "auditedwrite.h"
 
+#include "db/bulkstatement.h"
 #include "db/errors.h"
 #include "db/statementcatalogue.h"
 #include "db/transaction.h"
 #include "entrycutoff.h"
 
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace {
 
@@ -76,7 +78,7 @@ QVariantMap ReadAuditedRow(const QSqlDatabase &db, const TAuditedTable &table, c
     if (q.Eof())
         return row;
     for (int i = 0; i < q.FieldCount(); ++i)
-        row.insert(q.FieldNames().at(i), q.Field(i));
+        row.insert(q.FieldNames().at(i).toLower(), q.Field(i)); // a server folds names to lower case
     return row;
 }
 
@@ -104,7 +106,7 @@ TAuditedWriteResult AuditedWrite(TQuery &stmt, const QString &tableName, TAuditO
     int subject = -1;
     if (!table.PersonColumn.isEmpty()) {
         if (op != TAuditOp::Insert)
-            subject = PersonOf(before.value(table.PersonColumn));
+            subject = PersonOf(before.value(table.PersonColumn.toLower()));
         else if (table.EntryCutOff)
             subject = PersonOf(stmt.BoundValue(table.PersonColumn));
     }
@@ -128,7 +130,7 @@ TAuditedWriteResult AuditedWrite(TQuery &stmt, const QString &tableName, TAuditO
     if (op != TAuditOp::Delete)
         after = ReadAuditedRow(db, table, result.Key);
     if (!after.isEmpty() && !table.PersonColumn.isEmpty())
-        subject = PersonOf(after.value(table.PersonColumn));
+        subject = PersonOf(after.value(table.PersonColumn.toLower()));
     TAuditEntry entry;
     entry.Table = table.Table;
     entry.Key = result.Key.toString();
@@ -136,9 +138,12 @@ TAuditedWriteResult AuditedWrite(TQuery &stmt, const QString &tableName, TAuditO
     entry.SubjectId = subject;
     entry.Changes = TAuditLog::AuditChanges(before, after);
     if (reopening > 0)
-        entry.Changes.insert(QStringLiteral("EntryReopening"), QJsonObject{{QStringLiteral("used"), reopening}});
+        entry.Changes.insert(QStringLiteral("entryreopening"), QJsonObject{{QStringLiteral("used"), reopening}});
     if (!entry.Changes.isEmpty())
         TAuditLog::Append(db, entry);
+    // The identity the caller may still ask for is the row's, not its audit row's.
+    if (sqlite3 *h = SqliteHandleOf(db); h && op == TAuditOp::Insert)
+        sqlite3_set_last_insert_rowid(h, result.Key.toLongLong());
     tx.Commit();
     return result;
 }

@@ -33,5 +33,5 @@ struct TAuditedWriteResult {
 TAuditedWriteResult AuditedWrite(TQuery &stmt, const QString &table, TAuditOp op, const QVariant &key = {},
                                  bool markOnly = false);
 
-// A row's current image, every column (empty when there is no such row).
+// A row's current image, every column by its lower-case name (empty when there is no such row).
 QVariantMap ReadAuditedRow(const QSqlDatabase &db, const TAuditedTable &table, const QVariant &key);

@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString &sqlLastHash = KELVARO_SQL("Audit.LastHash", "SELECT TOP 1 RowHash FROM AuditLog ORDER BY Id_Audit DESC");
+const QString &sqlLastHash = KELVARO_SQL("Audit.LastHash",
+    "SELECT TOP 1 Id_Audit, RowHash FROM AuditLog ORDER BY Id_Audit DESC");
 const QString &sqlNow = KELVARO_SQL("Audit.Now", "SELECT GETDATE() AS Now");
 const QString &sqlChain = KELVARO_SQL("Audit.Chain",
     "SELECT Id_Audit, ChangedAt, Login, Actor_ID, Subject_ID, Source, TableName, RowKey, Operation, Changes, "
@@ -28,10 +29,12 @@ const QString &sqlRowHistory = KELVARO_SQL("Audit.RowHistory",
 const QString &sqlPersonHistory = KELVARO_SQL("Audit.PersonHistory",
     "SELECT Id_Audit, ChangedAt, Login, Actor_ID, Subject_ID, Source, TableName, RowKey, Operation, Changes, "
     "PrevHash, RowHash FROM AuditLog WHERE Subject_ID = :PersonID ORDER BY Id_Audit");
+// The predecessor of the first row. Not empty: a server driver binds an empty text as NULL.
+const QString kGenesis = QString(64, QLatin1Char('0'));
 // Plain SQL every engine takes as it is (the bulk writer does not translate).
 const QString kInsert = QStringLiteral(
     "INSERT INTO AuditLog (ChangedAt, Login, Actor_ID, Subject_ID, Source, TableName, RowKey, Operation, Changes, "
-    "PrevHash, RowHash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "PrevHash, RowHash, Id_Audit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 bool IsNullVariant(const QVariant &v)
 {
@@ -219,7 +222,8 @@ QJsonObject TAuditLog::AuditChanges(const QVariantMap &before, const QVariantMap
             if (hasNew)
                 change.insert(QStringLiteral("new"), n);
         }
-        out.insert(c, change);
+        // Column names in lower case: the engines disagree on their case, the trail must not.
+        out.insert(c.toLower(), change);
     }
     return out;
 }
@@ -265,13 +269,18 @@ void TAuditLog::Append(const QSqlDatabase &db, const QList<TAuditEntry> &entries
     default:
         break;
     }
-    QString prev;
+    // The keys are given, not generated: under the lock they follow the chain's order, and the
+    // connection's last identity stays the audited row's for a caller that asks for it.
+    QString prev = kGenesis;
+    qint64 id = 0;
     {
         TQuery last(db);
         last.SetSQL(sqlLastHash);
         last.Open();
-        if (!last.Eof())
-            prev = last.Field(0).toString();
+        if (!last.Eof()) {
+            id = last.Field(0).toLongLong();
+            prev = last.Field(1).toString();
+        }
     }
     const QString now = ServerNow(db);
     const TAuditActor actor = CurrentAuditActor();
@@ -299,7 +308,7 @@ void TAuditLog::Append(const QSqlDatabase &db, const QList<TAuditEntry> &entries
         else
             insert.Bind(3, row.SubjectId);
         insert.Bind(4, row.Source).Bind(5, row.Table).Bind(6, row.Key).Bind(7, row.Operation).Bind(8, row.Changes);
-        insert.Bind(9, row.PrevHash).Bind(10, row.RowHash);
+        insert.Bind(9, row.PrevHash).Bind(10, row.RowHash).Bind(11, double(++id));
         if (insert.Exec() != 1)
             throw EDatabaseError(QStringLiteral("Не вдалося записати рядок журналу змін"));
         prev = row.RowHash;
@@ -309,7 +318,7 @@ void TAuditLog::Append(const QSqlDatabase &db, const QList<TAuditEntry> &entries
 TAuditVerifyResult TAuditLog::Verify(const QSqlDatabase &db)
 {
     TAuditVerifyResult result;
-    QString expected;
+    QString expected = kGenesis;
     auto check = [&](const TAuditRow &row) {
         ++result.Rows;
         if (row.PrevHash != expected) {

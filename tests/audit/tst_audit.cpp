@@ -185,11 +185,11 @@ private slots:
         for (const TAuditRow &r : rows)
             QCOMPARE(r.SubjectId, person);
         const QJsonObject update = QJsonDocument::fromJson(rows[1].Changes.toUtf8()).object();
-        QCOMPARE(update.keys(), QStringList{QStringLiteral("Result")});
-        QCOMPARE(update.value(QStringLiteral("Result")).toObject().value(QStringLiteral("old")).toDouble(), 1.5);
-        QCOMPARE(update.value(QStringLiteral("Result")).toObject().value(QStringLiteral("new")).toDouble(), 2.75);
+        QCOMPARE(update.keys(), QStringList{QStringLiteral("result")});
+        QCOMPARE(update.value(QStringLiteral("result")).toObject().value(QStringLiteral("old")).toDouble(), 1.5);
+        QCOMPARE(update.value(QStringLiteral("result")).toObject().value(QStringLiteral("new")).toDouble(), 2.75);
         const QJsonObject insert = QJsonDocument::fromJson(rows[0].Changes.toUtf8()).object();
-        QCOMPARE(insert.value(QStringLiteral("Name_Work_kind")).toObject().value(QStringLiteral("new")).toString(),
+        QCOMPARE(insert.value(QStringLiteral("name_work_kind")).toObject().value(QStringLiteral("new")).toString(),
                  Marker(person, 0));
         QVERIFY(!rows[0].Login.isEmpty());
         QCOMPARE(TAuditLog::HistoryOfPerson(Connector().Database(), person).size(), 3);
@@ -215,8 +215,8 @@ private slots:
         const QString text = QString::fromUtf8(QJsonDocument(c).toJson());
         QVERIFY(!text.contains(QStringLiteral("hash")));
         QVERIFY(!text.contains(QStringLiteral("phrase")));
-        QVERIFY(c.value(QStringLiteral("Password")).toObject().value(QStringLiteral("changed")).toBool());
-        QCOMPARE(c.value(QStringLiteral("Login")).toObject().value(QStringLiteral("new")).toString(), QStringLiteral("b"));
+        QVERIFY(c.value(QStringLiteral("password")).toObject().value(QStringLiteral("changed")).toBool());
+        QCOMPARE(c.value(QStringLiteral("login")).toObject().value(QStringLiteral("new")).toString(), QStringLiteral("b"));
     }
 
     // A row changed behind the program's back is named by verify; the admin command exits 1 naming it.
@@ -348,7 +348,7 @@ private slots:
 
         const QList<TAuditRow> rows = TAuditLog::HistoryOfRow(Connector().Database(), QStringLiteral("NAVMET"), QString::number(key));
         QCOMPARE(rows.size(), 1);
-        QVERIFY(rows[0].Changes.contains(QStringLiteral("EntryReopening")));
+        QVERIFY(rows[0].Changes.contains(QStringLiteral("entryreopening")));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AuditLog WHERE TableName = 'EntryReopening'")), 1);
         QVERIFY(TAuditLog::Verify(Connector().Database()).Ok);
     }

@@ -986,7 +986,7 @@ GO
 -- Who changed what: one row per audited write, chained by SHA-256; the unique predecessor keeps
 -- two writers from forking the chain. EntryReopening opens entry after the cut-off again.
 CREATE TABLE dbo.AuditLog (
-  Id_Audit bigint IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  Id_Audit bigint NOT NULL PRIMARY KEY,
   ChangedAt varchar(19) NOT NULL,
   Login nvarchar(255) COLLATE Cyrillic_General_CS_AS NULL,
   Actor_ID int NULL,
