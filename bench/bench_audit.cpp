@@ -208,7 +208,10 @@ int main(int argc, char *argv[])
             const QString path = dir.filePath(name + QStringLiteral(".db"));
             QFile::remove(path);
             QFile::copy(generated, path);
-            Connector().ConnectionInfo().FServer = path;
+            TConnectionInfo info;
+            info.FServer = path;
+            Connector().ConnectionInfo() = info;
+            Connector().SetConnectionStr(QString());
             Connector().ReopenShared(false);
         };
         const TFigures embedded = Measure(freshFile, shareFile, year, saves, repeat, rows);
