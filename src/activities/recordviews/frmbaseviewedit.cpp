@@ -1,6 +1,11 @@
 #include "frmbaseviewedit.h"
 #include "access/person.h"
+#include "db/connector.h"
 #include "db/errors.h"
+#include "db/provenancesink.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include <QJsonObject>
 #include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "recordviews.h"
@@ -333,7 +338,27 @@ void TfrmBaseViewEdit::Save()
     update.Param(QStringLiteral("Data"), Now());
     update.Param(QStringLiteral("ID"), key);
     update.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
+    // The points entered by hand replace the computed ones: their provenance says so, in the same
+    // transaction.
+    TTransaction tx(Connector().Database());
     const int changed = update.ExecSQL();
+    if (changed > 0) {
+        TProvenanceEntry e;
+        e.Category = table.Table;
+        e.RecordKey = key;
+        e.PersonId = CurrentPerson().FPersonID;
+        // The teaching year and kind are the record's own; the writer reads them.
+        auto json = [](const QVariant &v) { return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(v.toDouble()); };
+        e.Inputs = QJsonObject{
+            {QStringLiteral("manual"), QJsonObject{{QStringLiteral("Edit_Work"), editWork},
+                                                   {QStringLiteral("Quantity_edit"), json(quantity)},
+                                                   {QStringLiteral("Quantity_Percent_edit"), json(percent)}}},
+            {QStringLiteral("fields"), QJsonObject{{QStringLiteral("Result"), json(result)}}},
+            {QStringLiteral("vars"), QJsonObject()}};
+        e.Result = result;
+        TProvenanceSink::Write(e);
+    }
+    tx.Commit();
     if (changed == 0)
         ShowWarning(QStringLiteral("Запис не знайдено серед ваших записів (його могли видалити). Зміни не збережено."),
                     this);
@@ -364,7 +389,12 @@ void TfrmBaseViewEdit::Delete()
     del.SetSQL(table.SQL.Delete);
     del.Param(QStringLiteral("Value"), key);
     del.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
+    TTransaction tx(Connector().Database());
     del.ExecSQL();
+    TQuery forget(table.SQL.Forget);
+    forget.Param(QStringLiteral("Value"), key).Param(QStringLiteral("Key"), key);
+    forget.ExecSQL();
+    tx.Commit();
     Refresh();
     SetEditMode(false);
 }
