@@ -83,14 +83,16 @@ void TProvenanceReplay::CheckFits(TCategory category, const TStoredProvenance &r
     auto it = FForms.find(key);
     if (it == FForms.end()) {
         const TKindCatalogue &cat = TKindCatalogue::Get(category);
-        it = FForms.insert(key, cat.HasForm(row.Form) ? cat.Form(row.Form) : QJsonObject());
+        QHash<QString, QJsonObject> byId;
+        if (cat.HasForm(row.Form))
+            for (const QJsonValue &v : cat.Form(row.Form).value(QStringLiteral("inputs")).toArray())
+                byId.insert(EntryInputId(v.toObject()), v.toObject());
+        it = FForms.insert(key, byId);
     }
     // A kind the tree no longer sends to this form, or a form no longer described.
     if (it->isEmpty() || (row.Kind != 0 && TKindCatalogue::Get(category).FormForKind(row.Kind) != row.Form))
         throw EKelvaroError(QStringLiteral("вид роботи %1 (форма %2) більше не описаний у каталозі").arg(row.Kind).arg(row.Form));
-    QHash<QString, QJsonObject> inputs;
-    for (const QJsonValue &v : it->value(QStringLiteral("inputs")).toArray())
-        inputs.insert(EntryInputId(v.toObject()), v.toObject());
+    const QHash<QString, QJsonObject> &inputs = *it;
     const QJsonObject stored = row.Inputs.value(QStringLiteral("inputs")).toObject();
     for (auto s = stored.begin(); s != stored.end(); ++s) {
         const auto in = inputs.constFind(s.key());

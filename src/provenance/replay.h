@@ -76,5 +76,5 @@ private:
 
     TKindReplayer FReplayer;
     QHash<int, TNormRows> FRows;
-    QHash<QString, QJsonObject> FForms; // category/form -> entry
+    QHash<QString, QHash<QString, QJsonObject>> FForms; // category/form -> the entry's inputs by id
 };
