@@ -190,12 +190,7 @@ void TRatingPanel::SetHeadFieldsVisible(bool visible)
         w->setVisible(visible);
 }
 
-void TRatingPanel::SetRefreshButtonVisible(bool visible)
-{
-    FRefresh->setVisible(visible);
-    // Whoever has no rating of their own to refresh has none to explain either.
-    FExplain->setVisible(visible && TActionHandlers::Has(QStringLiteral("acExplainPoints")));
-}
+void TRatingPanel::SetRefreshButtonVisible(bool visible) { FRefresh->setVisible(visible); }
 
 void TRatingPanel::ClearSeries() { FSeries->clear(); }
 
