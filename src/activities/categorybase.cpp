@@ -1,6 +1,9 @@
 #include "categorybase.h"
 #include "access/person.h"
+#include "db/connector.h"
 #include "db/errors.h"
+#include "db/provenancesink.h"
+#include "db/transaction.h"
 #include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "dictionaries/subdivisioninfo.h"
@@ -204,6 +207,23 @@ QString TfrmCategoryBase::GetCaption() const
     return {};
 }
 
+TProvenanceEntry TfrmCategoryBase::ProvenanceEntry(const TKindTrace &trace, qint64 key) const
+{
+    TProvenanceEntry e;
+    e.Category = CategoryTable(FCategory);
+    e.RecordKey = key;
+    e.PersonId = FRecord->Get(TRecordField::PersonID);
+    e.TeachYears = FRecord->Get(TRecordField::TeachYears).toString();
+    e.Kind = trace.Kind;
+    e.Form = trace.Form;
+    e.Inputs = trace.InputsJson();
+    e.Norms = trace.NormsJson();
+    e.NormExpr = trace.TimeExpr;
+    e.ResultExpr = trace.ResultExpression();
+    e.Result = FRecord->Get(TRecordField::Result);
+    return e;
+}
+
 bool TfrmCategoryBase::SaveData()
 {
     try {
@@ -221,8 +241,14 @@ bool TfrmCategoryBase::SaveData()
         // The points are computed again from what is saved: a value change whose computation
         // failed has left the previous points in the record.
         Calculate();
+        // The record and why it has its points are stored together or not at all.
+        const std::optional<TKindTrace> trace = TraceForSave();
+        TTransaction tx(Connector().Database());
         if (!RouterSave())
             return false;
+        if (trace)
+            TProvenanceSink::Write(ProvenanceEntry(*trace, RouterObject()->GetLastIdentity()));
+        tx.Commit();
     } catch (const EKelvaroError &e) {
         // Nothing was saved; the form keeps what the user typed so the entry can be corrected.
         ShowError(QStringLiteral("Помилка: ") + e.Message(), this);

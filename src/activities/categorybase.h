@@ -4,6 +4,8 @@
 // "Зберегти". The custom bases add the points display and the norm lookup; kind forms override
 // Calculate, isAllNotComplete, onBeforeSaveData and ResetContent.
 #include "kindinfo.h"
+#include "kindtrace.h"
+#include "db/provenancesink.h"
 #include "records.h"
 #include "sqlgenerator.h"
 #include "ui/frmbase.h"
@@ -80,9 +82,16 @@ public:
     TNotifyEvent onAfterSave;
     TNotifyEvent onValueChange;
 
+    // What the points of the record about to be saved were computed from; nullopt for a form that
+    // keeps no trace (its records are counted as untraced).
+    virtual std::optional<TKindTrace> TraceForSave() { return std::nullopt; }
+    // The provenance of the record just inserted under key, from its trace.
+    TProvenanceEntry ProvenanceEntry(const TKindTrace &trace, qint64 key) const;
+
 protected:
     // Inserts the record through the category's router.
     virtual bool RouterSave() = 0;
+    virtual TSQLGenerator *RouterObject() const = 0;
     // Key Null, teaching year, person and server date set, everything else Null.
     void ResetRecord();
     void SetRecord(TRecordObject *record) { FRecord = record; }
@@ -124,6 +133,7 @@ public:
 
 protected:
     bool RouterSave() override { return FNavmetRouter->Save(this); }
+    TSQLGenerator *RouterObject() const override { return FNavmetRouter.get(); }
     std::unique_ptr<TNavmetRouter> FNavmetRouter;
 };
 
@@ -145,6 +155,7 @@ public:
 
 protected:
     bool RouterSave() override { return FOrgVyxRouter->Save(this); }
+    TSQLGenerator *RouterObject() const override { return FOrgVyxRouter.get(); }
     std::unique_ptr<TOrgVyxRouter> FOrgVyxRouter;
 };
 
@@ -175,6 +186,7 @@ public:
 
 protected:
     bool RouterSave() override { return FNauiNovRouter->Save(this); }
+    TSQLGenerator *RouterObject() const override { return FNauiNovRouter.get(); }
     std::unique_ptr<TNauiNovRouter> FNauiNovRouter;
 
 private:

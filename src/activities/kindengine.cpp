@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/formats.h"
 #include "ui/formula.h"
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include "kindchecker.h"
@@ -179,7 +181,11 @@ void TKindEngine::ApplyPresets(const TKindNode &node)
     if (preset.Norms) {
         FpTime1 = preset.Norms->first;
         FpTime2 = preset.Norms->second;
+        FNormsFromNode = true;
     }
+    for (const auto &[field, value] : preset.Fields)
+        if (field == TRecordField::Time)
+            FTimeExpr = FNormsFromNode ? QStringLiteral("T1") : QString();
     if (preset.Note)
         FpNote = *preset.Note;
     for (const auto &[field, value] : preset.Fields)
@@ -450,10 +456,14 @@ void TKindEngine::ApplyNorm()
     if (norm.isEmpty())
         return;
     if (norm.contains(QStringLiteral("emptyWhen")) && Condition(norm.value(QStringLiteral("emptyWhen")))) {
+        FTimeExpr.clear();
         FForm->SetField(TRecordField::Time, QString(QLatin1String("")));
         return;
     }
-    FForm->SetField(TRecordField::Time, Evaluate(norm.value(QStringLiteral("expr")).toString()));
+    const QString expr = norm.value(QStringLiteral("expr")).toString();
+    const double time = Evaluate(expr);
+    FTimeExpr = expr;
+    FForm->SetField(TRecordField::Time, time);
 }
 
 void TKindEngine::Calculate()
@@ -649,8 +659,12 @@ void TKindEngine::AfterReset()
                 FForm->SetField(TRecordField::QuantityPercent, double(s->value()));
     for (const QJsonValue &a : FSpec.value(QStringLiteral("onReset")).toArray()) {
         const QJsonObject o = a.toObject();
-        if (o.contains(QStringLiteral("time")))
-            FForm->SetField(TRecordField::Time, Evaluate(o.value(QStringLiteral("time")).toString()));
+        if (o.contains(QStringLiteral("time"))) {
+            const QString expr = o.value(QStringLiteral("time")).toString();
+            const double time = Evaluate(expr);
+            FTimeExpr = expr;
+            FForm->SetField(TRecordField::Time, time);
+        }
     }
     if (FNormOn.contains(QStringLiteral("reset")))
         ApplyNorm();
@@ -693,6 +707,74 @@ QString TKindEngine::FormulaReadable(QString text) const
                          Qt::CaseInsensitive);
     }
     return text;
+}
+
+// ---- provenance ---------------------------------------------------------------------------------
+
+TKindTrace TKindEngine::Trace()
+{
+    TKindTrace t;
+    t.Form = FForm->objectName();
+    t.Kind = FKind;
+    RefreshVariables(FEval.Variables());
+    t.Vars = FEval.Variables();
+    t.Time = NumberOf(FForm->Field(TRecordField::Time));
+    t.Quantity = NumberOf(FForm->Field(TRecordField::Quantity));
+    t.Share = NumberOf(FForm->Field(TRecordField::QuantityPercent));
+    t.Result = NumberOf(FForm->Field(TRecordField::Result));
+    // The entry's own inputs; the norm, note and information boxes only show what the form computed.
+    QSet<QString> entered;
+    for (const QJsonValue &v : FSpec.value(QStringLiteral("inputs")).toArray())
+        if (v.toObject().value(QStringLiteral("kind")).toString() != u"note")
+            entered.insert(EntryInputId(v.toObject()));
+    for (const TKindInput &i : FW.Inputs) {
+        if (!entered.contains(i.Id))
+            continue;
+        QJsonObject in{{QStringLiteral("kind"), i.Kind}};
+        QWidget *w = i.Widget;
+        if (auto *rg = qobject_cast<TRadioGroup *>(w)) {
+            in.insert(QStringLiteral("index"), rg->ItemIndex());
+            in.insert(QStringLiteral("text"), ItemText(i.Id));
+        } else if (auto *d = qobject_cast<TDatePicker *>(w)) {
+            in.insert(QStringLiteral("checked"), d->Checked());
+            in.insert(QStringLiteral("date"), d->Date().toString(Qt::ISODate));
+        } else if (auto *sb = qobject_cast<QSpinBox *>(w)) {
+            in.insert(QStringLiteral("value"), sb->value());
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            in.insert(QStringLiteral("index"), c->currentIndex());
+            in.insert(QStringLiteral("text"), InputText(i.Id));
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable()) {
+            in.insert(QStringLiteral("checked"), b->isChecked());
+        } else {
+            in.insert(QStringLiteral("text"), InputText(i.Id));
+        }
+        t.Inputs.insert(i.Id, in);
+    }
+    // The expression that set Time explains it only while it still gives Time (a hook or the
+    // user may have set it since).
+    if (!FTimeExpr.isEmpty()) {
+        const std::optional<double> again = FEval.Evaluate(FTimeExpr);
+        if (SamePoints(again, t.Time))
+            t.TimeExpr = FTimeExpr;
+    }
+    if (FNormsFromNode && FKind != 0) {
+        t.NormSources["T1"] = {FKind, 1};
+        t.NormSources["T2"] = {FKind, 2};
+    }
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
+        t.NormSources["R" + std::to_string(it.key()) + "_1"] = {it.key(), 1};
+        t.NormSources["R" + std::to_string(it.key()) + "_2"] = {it.key(), 2};
+    }
+    if (FForm->Category() == TCategory::NauiNov) {
+        t.Formula = FormulaText();
+        for (const QJsonValue &v : FSpec.value(QStringLiteral("formVars")).toArray()) {
+            const QJsonObject o = v.toObject();
+            t.FormVars.append({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("expr")).toString()});
+        }
+    } else {
+        t.ResultExpr = FSpec.value(QStringLiteral("result")).toString();
+    }
+    return t;
 }
 
 // ---- catalogue checks -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "kindevaluator.h"
 #include "kindpreset.h"
 #include "kindtexts.h"
+#include "kindtrace.h"
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -80,6 +81,9 @@ public:
     QString FormulaText() const;
     void InitFormulaVariables(IFormula &f);
     QString FormulaReadable(QString text) const;
+    // What the points of the record as it stands were computed from: the inputs as the form holds
+    // them, every value the expressions read, the norms and where they came from, the expressions.
+    TKindTrace Trace();
 
     TfrmCategoryBase *Form() const { return FForm; }
     const QJsonObject &Spec() const { return FSpec; }
@@ -138,6 +142,8 @@ private:
     QHash<QString, int> FHeightWithout;
     QString FRefusal;
     QString FChangeError;
+    QString FTimeExpr;          // the expression that last set Time; empty when something else did
+    bool FNormsFromNode = false; // T1 and T2 are the kind row's norms
 };
 
 // Builds the generic form of a catalogue entry of the category (the catalogue compiled in).

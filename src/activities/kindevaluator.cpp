@@ -48,9 +48,15 @@ double TKindEvaluator::Evaluate(const QString &expr)
 std::optional<double> TKindEvaluator::EvaluateNullable(const QString &expr,
                                                        const std::map<std::string, std::optional<double>> &operands)
 {
-    const auto used = ParserFor(expr).GetUsedVar();
+    auto it = FUsed.find(expr);
+    if (it == FUsed.end()) {
+        std::set<std::string> names;
+        for (const auto &v : ParserFor(expr).GetUsedVar())
+            names.insert(v.first);
+        it = FUsed.emplace(expr, std::move(names)).first;
+    }
     for (const auto &[name, value] : operands)
-        if (!value && used.count(name))
+        if (!value && it->second.count(name))
             return std::nullopt;
     return Evaluate(expr);
 }

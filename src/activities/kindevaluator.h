@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace mu { class Parser; }
@@ -37,4 +38,6 @@ private:
     mu::Parser &ParserFor(const QString &expr);
     TVariables FVars;
     std::map<QString, std::unique_ptr<mu::Parser>> FParsers;
+    // The names each expression reads (asking the parser re-reads the expression every time).
+    std::map<QString, std::set<std::string>> FUsed;
 };

@@ -51,6 +51,7 @@ public:
         }
     }
     QString GetFormulaText() const override { return FEngine.FormulaText(); }
+    std::optional<TKindTrace> TraceForSave() override { return FEngine.Trace(); }
 
 protected:
     void showEvent(QShowEvent *event) override

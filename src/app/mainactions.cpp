@@ -26,6 +26,8 @@ const QList<TActionDef> &TMainActions::Catalogue()
         {Q("acDeleteAll"), Q("Видалити все"), {}, {}, Q("edit-delete")},
         {Q("acCloseSeanse"), Q("Вихід із сеансу"), {}, {}, Q("system-log-out")},
         {Q("acCalculate"), Q("&Обрахувати весь рейтинг"), Q("&Обрахувати весь рейтинг..."), {}, Q("accessories-calculator")},
+        // Every record's points computed again from what its form held and its norm set.
+        {Q("acReplay"), Q("Перевірка балів"), Q("Перевірка балів..."), {}, Q("system-search")},
         {Q("Action23"), Q("Навчально-методична робота"), {}, QKeySequence(Qt::Key_F2), Q("x-office-document")},
         {Q("Action24"), Q("Науково-інноваційна робота"), {}, QKeySequence(Qt::Key_F3), Q("x-office-document")},
         {Q("Action25"), Q("Організаційно-виховна робота"), {}, QKeySequence(Qt::Key_F4), Q("x-office-document")},
@@ -107,7 +109,7 @@ const TActionDef *TMainActions::Find(const QString &name)
 const QList<TMainActions::TContainer> &TMainActions::MainMenu()
 {
     static const QList<TContainer> menus = {
-        {Q("miAdmin"), Q("&Адміністрування"), {Q("acCalculate"), Q("acStavkaKaf")}},
+        {Q("miAdmin"), Q("&Адміністрування"), {Q("acCalculate"), Q("acReplay"), Q("acStavkaKaf")}},
         {Q("miUser"), Q("Користувач"),
          {Q("acUserAuthorization"), Q("acUserRegistration"), Q("acUserEdit"), Q("acUserDelete"), Q("acAllowAccess"),
           Q("acDiscardAccess"), Q("-"), Q("menu:miUserDelete"), Q("-"), Q("acCloseSeanse")}},
@@ -249,7 +251,7 @@ QSet<QString> TMainActions::RoleItems(TRoleSet roles)
              "Action9", "Action10", "actRepQuantRollMater", "acNaukometriaId", "acNaukometriaCit"});
         // The norms computed from the staff survey and the norm viewer are the administrator's.
         add({"miData", "miDataCalc", "Action3", "acAdministrate"});
-        add({"miAdmin", "acCalculate", "acStavkaKaf", "actSenvit", "actSenvitNPP", "acSenvitRationg"});
+        add({"miAdmin", "acCalculate", "acReplay", "acStavkaKaf", "actSenvit", "actSenvitNPP", "acSenvitRationg"});
         bars(); add({"tbWork"});
     } else if (roles == TRoleSet(rlAdminNMV)) {
         add({"miRepGraph"}); lists("Action11"); add({"Action13"}); statLists("Action35");

@@ -9,7 +9,7 @@ class TEmbeddedFile {
 public:
     // The newest schema version this program knows: the last migration of src/server (a test holds
     // the two together).
-    static constexpr int KnownSchemaVersion = 8;
+    static constexpr int KnownSchemaVersion = 9;
 
     // Before the open: throws EDatabaseError for a missing folder (a typo must not create folders;
     // only the program's own default folder is made, owner-only); a missing file is created

@@ -5,6 +5,7 @@
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverinfo.h"
+#include "db/transaction.h"
 #include "normcomputation.h"
 #include <QFileInfo>
 
@@ -51,11 +52,18 @@ int AdminNorms(TAdminContext &ctx)
     try {
         scope.Open();
         TNormComputation norms(category);
-        QList<TNormRow> rows = norms.Compute(GetServerInfo().GetServerDate());
-        if (rounding)
-            rows = norms.Round(rows, roundText.toInt());
-        if (replace)
-            norms.Replace(rows, rounding);
+        QList<TNormRow> rows;
+        {
+            // Computing, rounding and replacing stand or fall together: a stop half-way leaves
+            // neither unrounded results nor norms half replaced.
+            TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
+            rows = norms.Compute(GetServerInfo().GetServerDate());
+            if (rounding)
+                rows = norms.Round(rows, roundText.toInt());
+            if (replace)
+                norms.Replace(rows, rounding);
+            tx.Commit();
+        }
         for (const TNormRow &r : rows)
             ctx.Out << r.Kind << '\t' << Number(r.Time1) << '\t' << Number(r.Xsr1) << '\t' << Number(r.Time2) << '\t'
                     << Number(r.Xsr2) << '\t' << Number(r.Round1) << '\t' << Number(r.Round2) << '\n';

@@ -4,6 +4,9 @@
 #include "db/query.h"
 #include "db/statementcatalogue.h"
 #include "db/transaction.h"
+#include "db/errors.h"
+#include "provenance/normversions.h"
+#include <cmath>
 #include <QMap>
 #include <vector>
 
@@ -142,6 +145,14 @@ QList<TNormRow> TNormComputation::Round(QList<TNormRow> rows, int decimals)
 
 int TNormComputation::Replace(const QList<TNormRow> &rows, bool useRounded)
 {
+    // A norm is points per unit: an infinite, undefined or negative one would become every later
+    // record's points. Nothing is written when any proposal gives one.
+    for (const TNormRow &r : rows)
+        for (const QVariant &v : {useRounded ? r.Round1 : r.Xsr1, useRounded ? r.Round2 : r.Xsr2})
+            if (!v.isNull() && (!std::isfinite(v.toDouble()) || v.toDouble() < 0))
+                throw EKelvaroError(QStringLiteral("Норматив виду %1 (%2) недопустимий: %3. Нормативи не замінено.")
+                                        .arg(r.Kind)
+                                        .arg(r.WorkKind, QString::number(v.toDouble())));
     TTransaction tx(Connector().Database());
     TQuery update(NormStatementsOf(FCategory).ReplaceNorm);
     int written = 0;
@@ -151,6 +162,8 @@ int TNormComputation::Replace(const QList<TNormRow> &rows, bool useRounded)
             .Param(QStringLiteral("Kind"), r.Kind);
         written += update.ExecSQL();
     }
+    // The norms as they now stand are a new norm set; records saved before keep theirs.
+    TNormVersions::Create(FCategory, QStringLiteral("Замінено обчисленими нормативами"));
     tx.Commit();
     return written;
 }

@@ -1,4 +1,5 @@
 #include "ratingpanel.h"
+#include "access/actionhandlers.h"
 #include "db/analytics.h"
 #include "access/person.h"
 #include "db/errors.h"
@@ -109,6 +110,14 @@ TRatingPanel::TRatingPanel(QWidget *parent) : QWidget(parent)
     FRefresh->setObjectName(QStringLiteral("btnRefreshRating"));
     panelLayout->addWidget(FRefresh);
     connect(FRefresh, &QPushButton::clicked, this, &TRatingPanel::RefreshClicked);
+    // The explanation window lives above this library; it is reached through its action handler.
+    FExplain = new QPushButton(QStringLiteral("Чому стільки балів?"), FPanel);
+    FExplain->setObjectName(QStringLiteral("btnExplainRating"));
+    panelLayout->addWidget(FExplain);
+    connect(FExplain, &QPushButton::clicked, this, [this] {
+        if (const auto open = TActionHandlers::Find(QStringLiteral("acExplainPoints")))
+            open(window());
+    });
     outer->addWidget(FPanel);
 
     FSeries = new QPieSeries();

@@ -63,6 +63,7 @@ public:
 
     QPieSeries *Series1() const { return FSeries; }
     QPushButton *RefreshButton() const { return FRefresh; }
+    QPushButton *ExplainButton() const { return FExplain; }
 
     static const QString &ChartTitle();
 
@@ -76,6 +77,7 @@ private:
     QChart *FChart = nullptr;
     QPieSeries *FSeries = nullptr;
     QPushButton *FRefresh = nullptr;
+    QPushButton *FExplain = nullptr;
     QList<QWidget *> FHeadWidgets;
 };
 

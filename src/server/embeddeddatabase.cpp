@@ -1,4 +1,5 @@
 #include "embeddeddatabase.h"
+#include "migrations.h"
 #include "referencedata.h"
 #include "schema.h"
 #include "db/connector.h"
@@ -7,6 +8,7 @@ void TEmbeddedDatabase::Prepare(QSqlDatabase &db)
 {
     TSchema::Upgrade(db);
     TReferenceData::Load(db);
+    SeedNormVersions(db);
     TSchema::SyncKeys(db);
 }
 

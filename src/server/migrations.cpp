@@ -2,6 +2,8 @@
 #include "db/bulkstatement.h"
 #include "db/embeddedfile.h"
 #include "db/errors.h"
+#include "db/query.h"
+#include "db/statementcatalogue.h"
 #include "db/transaction.h"
 #include <QScopeGuard>
 #include <QDateTime>
@@ -765,6 +767,53 @@ void CreateCutOffTriggers(QSqlDatabase &db)
     }
 }
 
+
+// Why a record has its points: one current row per record with what its form held, the norms it read
+// (and the norm set they came from), the expressions and the result; and every norm set a category
+// has had, so a record computed before a change is still explained by the norms it used. The first
+// norm set of each category is taken from its kind table (SeedNormVersions), here for an existing
+// file and after the reference data of a new one.
+const char Migration9[] = R"SQL(
+CREATE TABLE NormVersion (
+  Id_NormVersion INTEGER PRIMARY KEY,
+  Category TEXT NOT NULL,
+  TeachYearFrom TEXT,
+  Login TEXT,
+  Made TEXT,
+  Note TEXT
+);
+CREATE INDEX IX_NormVersion_Category ON NormVersion (Category, Id_NormVersion);
+
+CREATE TABLE NormVersionRow (
+  Id_NormVersion INTEGER NOT NULL,
+  Id_Kind INTEGER NOT NULL,
+  Time_1 REAL,
+  Time_2 REAL,
+  PRIMARY KEY (Id_NormVersion, Id_Kind)
+);
+
+CREATE TABLE Provenance (
+  Id_Provenance INTEGER PRIMARY KEY,
+  Category TEXT NOT NULL,
+  Id_Record INTEGER NOT NULL,
+  Person_ID INTEGER,
+  Teach_years TEXT,
+  Id_Kind INTEGER,
+  FormName TEXT,
+  Inputs TEXT,
+  Norms TEXT,
+  Id_NormVersion INTEGER,
+  NormExpr TEXT,
+  ResultExpr TEXT,
+  Result REAL,
+  ProgramVersion TEXT,
+  Login TEXT,
+  Made TEXT
+);
+CREATE UNIQUE INDEX UX_Provenance_Record ON Provenance (Category, Id_Record);
+CREATE INDEX IX_Provenance_YearPerson ON Provenance (Teach_years, Person_ID);
+)SQL";
+
 // The check of a REAL column, typeof(x) IN ('integer', 'real', 'null'), makes SQLite build a
 // temporary table of the three names for every statement that writes the row, once per column:
 // several times the cost of the write itself. The two-name complement is compared in place and
@@ -819,6 +868,40 @@ QString ExpandTypedColumns(QString script)
 
 } // namespace
 
+#define KELVARO_SEED_NORMS(C)                                                                               \
+    std::pair<const QString &, const QString &>                                                              \
+    {                                                                                                        \
+        KELVARO_SQL("NormVersions.Seed" #C,                                                                  \
+                    "INSERT INTO NormVersion (Category, TeachYearFrom, Login, Made, Note) "                  \
+                    "SELECT '" #C "', NULL, :Login, :Made, :Note WHERE NOT EXISTS (SELECT 1 FROM NormVersion " \
+                    "WHERE Category = '" #C "') AND EXISTS (SELECT 1 FROM " #C "_1)"),                        \
+            KELVARO_SQL("NormVersions.SeedRows" #C,                                                          \
+                        "INSERT INTO NormVersionRow (Id_NormVersion, Id_Kind, Time_1, Time_2) "              \
+                        "SELECT v.Id_NormVersion, k.Id_" #C "_1, k.Time_1, k.Time_2 FROM NormVersion v, " #C "_1 k " \
+                        "WHERE v.Category = '" #C "' AND v.Id_NormVersion = (SELECT MIN(Id_NormVersion) FROM " \
+                        "NormVersion WHERE Category = '" #C "') AND NOT EXISTS (SELECT 1 FROM NormVersionRow r " \
+                        "WHERE r.Id_NormVersion = v.Id_NormVersion)")                                        \
+    }
+
+void SeedNormVersions(QSqlDatabase &db)
+{
+    static const std::pair<const QString &, const QString &> seeds[] = {
+        KELVARO_SEED_NORMS(NAVMET), KELVARO_SEED_NORMS(ORGVYX), KELVARO_SEED_NORMS(NAUINOV)};
+    TTransaction tx(db);
+    for (const auto &[version, rows] : seeds) {
+        TQuery insert(db);
+        insert.SetSQL(version);
+        insert.Param(QStringLiteral("Login"), QStringLiteral("kelvaro"))
+            .Param(QStringLiteral("Made"), QDateTime::currentDateTime())
+            .Param(QStringLiteral("Note"), QStringLiteral("Початкові нормативи"));
+        insert.ExecSQL();
+        TQuery fill(db);
+        fill.SetSQL(rows);
+        fill.ExecSQL();
+    }
+    tx.Commit();
+}
+
 const QList<TMigration> &TMigrations::All()
 {
     static const QList<TMigration> list = {
@@ -830,6 +913,7 @@ const QList<TMigration> &TMigrations::All()
         {6, QStringLiteral("Невдалі спроби входу"), QString::fromUtf8(Migration6)},
         {7, QStringLiteral("Підписи оновлень"), QString::fromUtf8(Migration7)},
         {8, QStringLiteral("Журнал змін і закриття внесення"), QString::fromUtf8(Migration8), CreateCutOffTriggers},
+        {9, QStringLiteral("Походження балів і версії нормативів"), QString::fromUtf8(Migration9), SeedNormVersions},
     };
     return list;
 }

@@ -15,6 +15,10 @@ struct TMigration {
     std::function<void(QSqlDatabase &)> Code = nullptr;
 };
 
+// The first norm set of each category whose kind table has rows and that has none yet: the norms as
+// they stand, applying from the start. Runs in the caller's transaction; on every engine.
+void SeedNormVersions(QSqlDatabase &db);
+
 class TMigrations {
 public:
     // The program's migrations in ascending version order.

@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("administrator")
             << TRoleSet(rlAdmin)
             << QStringList{"&Адміністрування", "Користувач", "Звіти і графіки", "Дані", "Налаштування", "Статистичні звіти", "Допомога"}
-            << base + QStringList{"acCalculate", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
+            << base + QStringList{"acCalculate", "acReplay", "acConfigureConnection", "acDictionaryProfTraining", "acPriemKomis",
                                   "actSuprovSite", "acSystemMessage", "acTimeCH",
                                   "acTimeCHQuestion", "acTimeCHReg", "acEntryReopen", "acUserRegistration", "acUserDelete",
                                   "acAllowAccess", "acDiscardAccess", "Action52", "acStavkaKaf", "actSenvit",

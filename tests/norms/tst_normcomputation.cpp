@@ -3,9 +3,12 @@
 #include "norms/normstatistics.h"
 #include "db/admincommand.h"
 #include "db/connector.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include <QTemporaryDir>
+#include "provenance/normversions.h"
 #include <QtTest>
+#include <limits>
 
 using Values = QList<double>;
 Q_DECLARE_METATYPE(Values)
@@ -192,6 +195,50 @@ private slots:
         QCOMPARE(q.Field(0).toDouble(), 16.0);
         QCOMPARE(q.Field(1).toDouble(), 4.0);
         QCOMPARE(TableNames(), tablesBefore);
+    }
+
+    // A replacement writes every norm or none: an infinite, undefined or negative proposal result is
+    // refused with its kind named; a good one adds a norm set holding the new norms.
+    void replaceRefusesBadNormsAndMakesANormSet_data()
+    {
+        QTest::addColumn<double>("norm");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("negative") << -0.5 << false;
+        QTest::newRow("zero") << 0.0 << true;
+        QTest::newRow("ordinary") << 7.5 << true;
+    }
+    void replaceRefusesBadNormsAndMakesANormSet()
+    {
+        QFETCH(double, norm);
+        QFETCH(bool, accepted);
+        TNormComputation navmet(TCategory::NavMet);
+        QList<TNormRow> rows = navmet.Results();
+        QVERIFY(rows.size() >= 2);
+        rows[0].Xsr1 = 11.0;
+        rows[1].Xsr1 = norm;
+        const QString sql = QStringLiteral("SELECT Time_1 FROM NAVMET_1 WHERE Id_NAVMET_1 = :Kind");
+        const QVariant before0 = Scalar(sql, rows[0].Kind), before1 = Scalar(sql, rows[1].Kind);
+        const int versions = Scalar(QStringLiteral("SELECT COUNT(*) FROM NormVersion WHERE Category = 'NAVMET' AND Id_NormVersion > :Kind"), 0).toInt();
+        try {
+            navmet.Replace(rows, false);
+            QVERIFY(accepted);
+        } catch (const EKelvaroError &e) {
+            QVERIFY2(!accepted, qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QString::number(rows[1].Kind)), qPrintable(e.Message()));
+        }
+        const int after = Scalar(QStringLiteral("SELECT COUNT(*) FROM NormVersion WHERE Category = 'NAVMET' AND Id_NormVersion > :Kind"), 0).toInt();
+        if (!accepted) {
+            QCOMPARE(Scalar(sql, rows[0].Kind), before0);
+            QCOMPARE(Scalar(sql, rows[1].Kind), before1);
+            QCOMPARE(after, versions);
+            return;
+        }
+        QCOMPARE(after, versions + 1);
+        const int newest = TNormVersions::Current(TCategory::NavMet);
+        QCOMPARE(TNormVersions::Rows(newest).value(rows[1].Kind).first.value_or(-1), norm);
+        QCOMPARE(TNormVersions::Rows(newest).value(rows[0].Kind).first.value_or(-1), 11.0);
     }
 
     void badArguments_data()

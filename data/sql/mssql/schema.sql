@@ -1079,6 +1079,50 @@ BEGIN
     RETURN;
   END
 END
+
+-- Why a record has its points (one current row per record) and every norm set of a category.
+CREATE TABLE dbo.NormVersion (
+  Id_NormVersion int NOT NULL IDENTITY(1,1) PRIMARY KEY,
+  Category nvarchar(20) NOT NULL,
+  TeachYearFrom nvarchar(20) NULL,
+  Login nvarchar(255) NULL,
+  Made datetime NULL,
+  Note nvarchar(max) NULL
+);
+GO
+CREATE INDEX IX_NormVersion_Category ON dbo.NormVersion (Category, Id_NormVersion);
+GO
+
+CREATE TABLE dbo.NormVersionRow (
+  Id_NormVersion int NOT NULL,
+  Id_Kind int NOT NULL,
+  Time_1 float NULL,
+  Time_2 float NULL,
+  CONSTRAINT PK_NormVersionRow PRIMARY KEY (Id_NormVersion, Id_Kind)
+);
+GO
+
+CREATE TABLE dbo.Provenance (
+  Id_Provenance int NOT NULL IDENTITY(1,1) PRIMARY KEY,
+  Category nvarchar(20) NOT NULL,
+  Id_Record int NOT NULL,
+  Person_ID int NULL,
+  Teach_years nvarchar(20) NULL,
+  Id_Kind int NULL,
+  FormName nvarchar(255) NULL,
+  Inputs nvarchar(max) NULL,
+  Norms nvarchar(max) NULL,
+  Id_NormVersion int NULL,
+  NormExpr nvarchar(max) NULL,
+  ResultExpr nvarchar(max) NULL,
+  Result float NULL,
+  ProgramVersion nvarchar(50) NULL,
+  Login nvarchar(255) NULL,
+  Made datetime NULL
+);
+GO
+CREATE UNIQUE INDEX UX_Provenance_Record ON dbo.Provenance (Category, Id_Record);
+CREATE INDEX IX_Provenance_YearPerson ON dbo.Provenance (Teach_years, Person_ID);
 GO
 
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (1, N'Таблиці та індекси');
@@ -1089,4 +1133,6 @@ INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (5, N'Унікаль
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (6, N'Невдалі спроби входу');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (7, N'Підписи оновлень');
 INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (8, N'Журнал змін і закриття внесення');
+
+INSERT INTO dbo.SchemaVersion (Version, Description) VALUES (9, N'Походження балів і версії нормативів');
 GO

@@ -1,4 +1,5 @@
 #include "frmbaseview.h"
+#include "access/actionhandlers.h"
 #include "access/person.h"
 #include "db/errors.h"
 #include "ui/messagedialog.h"
@@ -86,6 +87,15 @@ TfrmBaseView::TfrmBaseView(QWidget *parent) : TfrmBase(parent)
     btnExport = MakeButton(acExport, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     FButtonLayout->addWidget(btnExport);
+    // Why the records have their points: the explanation window, registered above this library.
+    if (TActionHandlers::Has(QStringLiteral("acExplainPoints"))) {
+        auto *explain = new QAction(QStringLiteral("Чому стільки балів?"), this);
+        explain->setObjectName(QStringLiteral("acExplain"));
+        connect(explain, &QAction::triggered, this, [this] { TActionHandlers::Find(QStringLiteral("acExplainPoints"))(this); });
+        auto *btnExplain = MakeButton(explain, this);
+        btnExplain->setObjectName(QStringLiteral("btnExplain"));
+        FButtonLayout->addWidget(btnExplain);
+    }
     FButtonLayout->addWidget(btnClose);
     FMainLayout->addLayout(FButtonLayout);
 }

@@ -2,7 +2,12 @@
 #include "access/person.h"
 #include "access/frmaudithistory.h"
 #include "audit/auditedwrite.h"
+#include "db/connector.h"
 #include "db/errors.h"
+#include "db/provenancesink.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include <QJsonObject>
 #include "ui/messagedialog.h"
 #include "db/serverinfo.h"
 #include "recordviews.h"
@@ -341,7 +346,27 @@ void TfrmBaseViewEdit::Save()
     update.Param(QStringLiteral("ID"), key);
     update.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
     // A refusal (the cut-off, a database error) leaves the window in edit mode with what was typed.
+    // The points entered by hand replace the computed ones: their provenance says so, in the same
+    // transaction as the audited change.
+    TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
     const int changed = AuditedWrite(update, table.Table, TAuditOp::Update, key).Rows;
+    if (changed > 0) {
+        TProvenanceEntry e;
+        e.Category = table.Table;
+        e.RecordKey = key;
+        e.PersonId = CurrentPerson().FPersonID;
+        // The teaching year and kind are the record's own; the writer reads them.
+        auto json = [](const QVariant &v) { return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(v.toDouble()); };
+        e.Inputs = QJsonObject{
+            {QStringLiteral("manual"), QJsonObject{{QStringLiteral("Edit_Work"), editWork},
+                                                   {QStringLiteral("Quantity_edit"), json(quantity)},
+                                                   {QStringLiteral("Quantity_Percent_edit"), json(percent)}}},
+            {QStringLiteral("fields"), QJsonObject{{QStringLiteral("Result"), json(result)}}},
+            {QStringLiteral("vars"), QJsonObject()}};
+        e.Result = result;
+        TProvenanceSink::Write(e);
+    }
+    tx.Commit();
     if (changed == 0)
         ShowWarning(QStringLiteral("Запис не знайдено серед ваших записів (його могли видалити). Зміни не збережено."),
                     this);
@@ -372,7 +397,12 @@ void TfrmBaseViewEdit::Delete()
     del.SetSQL(table.SQL.Delete);
     del.Param(QStringLiteral("Value"), key);
     del.Param(QStringLiteral("Person_ID"), CurrentPerson().FPersonID);
+    TTransaction tx(Connector().Database(), TTransaction::TLock::Immediate);
     AuditedWrite(del, table.Table, TAuditOp::Delete, key);
+    TQuery forget(table.SQL.Forget);
+    forget.Param(QStringLiteral("Value"), key).Param(QStringLiteral("Key"), key);
+    forget.ExecSQL();
+    tx.Commit();
     Refresh();
     SetEditMode(false);
 }

@@ -8,4 +8,5 @@ struct TRecordStatements {
     QString Delete;        // one record of the current person
     QString Edit;          // hand correction of one record of the current person
     QString SetVisibility; // IsMerovit of one record of the current person
+    QString Forget;        // the provenance of a removed record
 };

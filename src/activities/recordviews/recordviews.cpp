@@ -34,6 +34,10 @@ TRecordStatements Statements(const QString &table, const QString &function)
                           QStringLiteral("UPDATE %1    SET IsMerovit = :IsMerovit  WHERE (id_%1 = :ID) AND "
                                          "(Person_ID = :Person_ID)")
                               .arg(table));
+    s.Forget = reg(QStringLiteral("Forget"),
+                   QStringLiteral("DELETE FROM Provenance WHERE Category = '%1' AND Id_Record = :Value AND NOT EXISTS "
+                                  "(SELECT 1 FROM %1 WHERE ID_%1 = :Key)")
+                       .arg(table));
     return s;
 }
 
