@@ -159,7 +159,7 @@ private slots:
             << TRoleSet(rlAdmin)
             << (base + QStringList{"Action10", "Action11", "Action12", "Action13", "Action14", "Action15", "Action21",
                                    "Action35", "Action46", "Action47", "Action48", "Action49", "Action50", "Action51", "Action53",
-                                   "Action52", "Action55", "Action56", "Action8", "Action9", "acAllowAccess", "acCalculate", "acStavkaKaf",
+                                   "Action52", "Action55", "Action56", "Action8", "Action9", "acAllowAccess", "acCalculate", "acReplay", "acStavkaKaf",
                                    "Action3", "acAdministrate", "acConfigureConnection", "acDictionaryProfTraining", "acDiscardAccess",
                                    "acNaukometriaCit", "acNaukometriaId", "acPriemKomis", "acRepCountUser",
                                    "acSenvitRationg", "acSystemMessage", "acTimeCH", "acTimeCHQuestion",

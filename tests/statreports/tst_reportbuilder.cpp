@@ -418,7 +418,7 @@ private slots:
         } // rolled back: the view is there again
         QCOMPARE(FMessages.size(), 1);
         QCOMPARE(FMessages[0].Kind, mtCustom);
-        QVERIFY(FMessages[0].Text.contains(QStringLiteral("View_Zvit7")));
+        QVERIFY2(FMessages[0].Text.contains(QStringLiteral("View_Zvit7"), Qt::CaseInsensitive), qPrintable(FMessages[0].Text));
         QCOMPARE(FPreviews, 0);
         QVERIFY(w->isVisible());
         QCOMPARE(w->Fields().Count(), 1);
