@@ -3,11 +3,10 @@
 #include "explain.h"
 #include "replay.h"
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
+#include "db/adminscope.h"
 #include "db/connector.h"
 #include "db/errors.h"
 #include "db/serverinfo.h"
-#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace {
@@ -15,8 +14,8 @@ namespace {
 const char *const kReplayUsage = "Використання: kelvaro-admin replay --db FILE|URI --year РРРР-РРРР [--category NAVMET|ORGVYX|NAUINOV]\n";
 const char *const kExplainUsage = "Використання: kelvaro-admin explain --db FILE|URI --person ID --year РРРР-РРРР [--json]\n";
 
-// The shared checks of both commands: known options, one value each, a database that exists and
-// a teaching year. 0 when fine, else the exit code (messages written).
+// The shared checks of both commands (a repeated option is refused before any command runs): known
+// options, a database that exists and a teaching year. 0 when fine, else the exit code (messages written).
 int CheckCommon(TAdminContext &ctx, const TAdminArgs &a, const QStringList &known, const char *usage)
 {
     const QStringList unknown = a.Unknown(known);
@@ -24,11 +23,6 @@ int CheckCommon(TAdminContext &ctx, const TAdminArgs &a, const QStringList &know
         ctx.Err << "Невідомий параметр: --" << unknown.first() << "\n" << usage;
         return 2;
     }
-    for (const QString &k : known)
-        if (a.Values(k).size() > 1) {
-            ctx.Err << "Параметр --" << k << " вказано більше одного разу\n" << usage;
-            return 2;
-        }
     if (!a.Positional().isEmpty() || a.Value(QStringLiteral("db")).isEmpty()) {
         ctx.Err << usage;
         return 2;
@@ -38,11 +32,8 @@ int CheckCommon(TAdminContext &ctx, const TAdminArgs &a, const QStringList &know
         ctx.Err << "Навчальний рік має вигляд РРРР-РРРР (наприклад, 2017-2018): " << year << "\n" << usage;
         return 2;
     }
-    const QString path = a.Value(QStringLiteral("db"));
-    if (!TAdminDatabase::IsUri(path) && !QFileInfo(path).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << path << "\n";
+    if (!TAdminScope(a.Value(QStringLiteral("db")), TAdminScope::TAccess::Read).Exists(ctx.Err))
         return 2;
-    }
     return 0;
 }
 
@@ -64,16 +55,15 @@ int AdminReplay(TAdminContext &ctx)
         only = c;
     }
     const QString year = a.Value(QStringLiteral("year"));
+    TAdminScope scope(a.Value(QStringLiteral("db")), TAdminScope::TAccess::Read);
     try {
-        TAdminDatabase::OpenShared(a.Value(QStringLiteral("db")), false, true);
+        scope.Open();
         if (!TProvenanceReplay::YearHasRecords(year)) {
-            Connector().Close();
             ctx.Err << "За навчальний рік " << year << " немає жодного запису\n";
             return 2;
         }
         TProvenanceReplay replay;
         const TReplayReport r = replay.Run(year, only);
-        Connector().Close();
         for (const TReplayMismatch &m : r.Mismatches)
             ctx.Out << "Розбіжність: " << TProvenanceReplay::RecordName(m.Category, m.Key) << " (особа " << m.Person
                     << ", вид " << m.Kind << "): збережено " << Points(m.Stored) << ", відтворено " << Points(m.Recomputed)
@@ -84,7 +74,6 @@ int AdminReplay(TAdminContext &ctx)
                 << "; не відтворено: " << r.Problems.size() << "; untraced (без походження): " << r.Untraced << "\n";
         return r.Mismatches.isEmpty() && r.Problems.isEmpty() ? 0 : 1;
     } catch (const EKelvaroError &e) {
-        Connector().Close();
         ctx.Err << "Помилка: " << e.Message() << "\n";
         return 1;
     }
@@ -108,29 +97,26 @@ int AdminExplain(TAdminContext &ctx)
         ctx.Err << "Параметр --json не має значення: " << a.Value(QStringLiteral("json")) << "\n" << kExplainUsage;
         return 2;
     }
+    TAdminScope scope(a.Value(QStringLiteral("db")), TAdminScope::TAccess::Read);
     try {
-        TAdminDatabase::OpenShared(a.Value(QStringLiteral("db")), false, true);
+        scope.Open();
         const QString year = a.Value(QStringLiteral("year"));
         // An unknown person or a year without records is a wrong argument.
         if (!TExplain::PersonExists(person)) {
-            Connector().Close();
             ctx.Err << "Особу з кодом " << person << " не знайдено\n";
             return 2;
         }
         if (!TProvenanceReplay::YearHasRecords(year)) {
-            Connector().Close();
             ctx.Err << "За навчальний рік " << year << " немає жодного запису\n";
             return 2;
         }
         const TExplanation x = TExplain::Person(person, year);
-        Connector().Close();
         if (json)
             ctx.Out << QString::fromUtf8(QJsonDocument(x.ToJson()).toJson(QJsonDocument::Indented));
         else
             ctx.Out << x.ToText();
         return 0;
     } catch (const EKelvaroError &e) {
-        Connector().Close();
         ctx.Err << "Помилка: " << e.Message() << "\n";
         return 1;
     }
