@@ -2,11 +2,9 @@
 #include "auditlog.h"
 #include "entrycutoff.h"
 #include "db/admincommand.h"
-#include "db/admindatabase.h"
-#include "db/connector.h"
+#include "db/adminscope.h"
 #include "db/errors.h"
 #include <QDate>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -47,16 +45,6 @@ QString OperationWord(const QString &op)
     return QStringLiteral("видалено");
 }
 
-bool OpenFor(TAdminContext &ctx, const QString &value, const QString &name, bool readOnly, QSqlDatabase &db)
-{
-    if (!TAdminDatabase::IsUri(value) && !QFileInfo(value).isFile()) {
-        ctx.Err << "Файл бази даних не знайдено: " << value << "\n";
-        return false;
-    }
-    db = TAdminDatabase::Open(value, name, false, readOnly);
-    return true;
-}
-
 int AdminAudit(TAdminContext &ctx)
 {
     TAdminArgs a(ctx.Args);
@@ -72,12 +60,12 @@ int AdminAudit(TAdminContext &ctx)
         ctx.Err << "Використання: kelvaro-admin " << kAuditUsage << "\n";
         return 2;
     }
-    const QString name = QStringLiteral("kelvaro.admin.audit");
+    TAdminScope scope(path, TAdminScope::TAccess::Read, QStringLiteral("kelvaro.admin.audit"));
+    if (!scope.Exists(ctx.Err))
+        return 1;
     int rc = 0;
     try {
-        QSqlDatabase db;
-        if (!OpenFor(ctx, path, name, true, db))
-            return 1;
+        QSqlDatabase db = scope.Open();
         if (verify) {
             const TAuditVerifyResult r = TAuditLog::Verify(db);
             if (r.Ok) {
@@ -93,7 +81,6 @@ int AdminAudit(TAdminContext &ctx)
                 const int id = person.toInt(&ok);
                 if (!ok || id <= 0) {
                     ctx.Err << "Неправильний код працівника: " << person << "\n";
-                    TConnector::CloseNamed(name);
                     return 2;
                 }
                 rows = TAuditLog::HistoryOfPerson(db, id);
@@ -104,7 +91,6 @@ int AdminAudit(TAdminContext &ctx)
                 key.toLongLong(&ok);
                 if (!IsAuditedTable(table) || !ok) {
                     ctx.Err << "Неправильний запис: " << record << " (очікується NAVMET|ORGVYX|NAUINOV:ID)\n";
-                    TConnector::CloseNamed(name);
                     return 2;
                 }
                 rows = TAuditLog::HistoryOfRow(db, AuditedTable(table).Table, key);
@@ -143,7 +129,6 @@ int AdminAudit(TAdminContext &ctx)
         ctx.Err << "Помилка: " << e.Message() << "\n";
         rc = 1;
     }
-    TConnector::CloseNamed(name);
     return rc;
 }
 
@@ -178,19 +163,18 @@ int AdminReopenEntry(TAdminContext &ctx)
         ctx.Err << "Неправильна дата (очікується дд.ММ.рррр): " << until << "\n";
         return 2;
     }
-    const QString name = QStringLiteral("kelvaro.admin.reopen");
+    TAdminScope scope(path, TAdminScope::TAccess::Write, QStringLiteral("kelvaro.admin.reopen"));
+    if (!scope.Exists(ctx.Err))
+        return 1;
     int rc = 0;
     try {
-        QSqlDatabase db;
-        if (!OpenFor(ctx, path, name, false, db))
-            return 1;
+        QSqlDatabase db = scope.Open();
         const int id = TEntryCutOff::Reopen(db, personId, departmentId, reason, end);
         ctx.Out << "Внесення відкрито повторно до " << until << " (№ " << id << ")\n";
     } catch (const EKelvaroError &e) {
         ctx.Err << "Помилка: " << e.Message() << "\n";
         rc = 1;
     }
-    TConnector::CloseNamed(name);
     return rc;
 }
 
